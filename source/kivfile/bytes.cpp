@@ -200,3 +200,18 @@ void NumToKMGstring(char* buf, int size, int64_t bytes, const char* suffix)
     else
         snprintf(buf, size, "%.1fK%s", (double)bytes / 1024.0, suffix);
 }
+
+void MakeFileNameSafe(char* text)
+{
+    if (!text)
+        return;
+    for (char* p = text; *p; p++) {
+        unsigned char c = (unsigned char)*p;
+        if (c < 32 || c == 127 || strchr("/\\<>:\"|?*", c))
+            *p = '_';
+    }
+    for (char* p = strstr(text, ".."); p; p = strstr(p, "..")) {
+        p[0] = '_';
+        p[1] = '_';
+    }
+}

@@ -37,6 +37,9 @@ void DeleteLeadingSpaces(char* text);
 void DeleteTrailingChars(char* text, char c);
 void DeleteTrailingSpaces(char* text);
 void DeleteTrailingUnderscores(char* text);
+// Makes a card text safe as one file or folder name, in place: path separators, "..",
+// characters Windows reserves (<>:"|?*) and control bytes become "_"; the rest is kept.
+void MakeFileNameSafe(char* text);
 // "1.5Mbytes" style sizes.
 void NumToKMGstring(char* buf, int size, int64_t bytes, const char* suffix);
 

@@ -1,6 +1,7 @@
 #include "kivplatform.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -126,6 +127,19 @@ int KivStrCopy(char* dst, int size, const char* src)
     int n = snprintf(dst, size, "%s", src ? src : "");
     return (n < 0 || n >= size) ? -1 : 0;
 }
+
+#ifndef _WIN32
+int KivPreferencesFolder(char* buf, int size)
+{
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0])
+        return KivStrCopy(buf, size, xdg) == 0 ? 0 : -1;
+    const char* home = getenv("HOME");
+    if (!home || !home[0])
+        return -1;
+    return KivPathJoin(buf, size, home, ".config");
+}
+#endif
 
 #ifdef _WIN32
 void AttachDebugConsole()

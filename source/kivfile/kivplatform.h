@@ -46,6 +46,12 @@ int KivPathJoin(char* buf, int size, const char* folder, const char* name);
 // Returns 0, or -1 when src was cut.
 int KivStrCopy(char* dst, int size, const char* src);
 
+#ifndef _WIN32
+// The user's Preferences folder (on Linux: $XDG_CONFIG_HOME, else $HOME/.config). It is not
+// created. Returns 0, or -1 when there is none or it does not fit.
+int KivPreferencesFolder(char* buf, int size);
+#endif
+
 #ifdef _WIN32
 // Opens a console window and binds standard output to it (Windows GUI programs have none).
 void AttachDebugConsole();
