@@ -76,6 +76,11 @@ struct GENERIC_DIR {
 struct FOLDER {
     GENERIC_FOLDER folder;
     GENERIC_DIR* entries;      // entries[1..DirCount]; entry 0 unused; owned by the table
+    // How many entries `entries` holds (entry 0 included); set by DiskFolderAlloc. The
+    // segment list never reads past it, whatever DirCount the card claims. 0 with an
+    // array present means the loader allocated it itself with the disk's
+    // RAW_SEGMENT_COUNT entries.
+    int32_t entryCount;
 };
 
 struct DISK {
@@ -94,23 +99,40 @@ extern GENERIC_DISKINFO disk;
 extern GENERIC_FOLDER folder[MAX_FOLDERS];
 extern GENERIC_DIR* dir;       // indexed by segment number; owned by the loader
 
+// Frees every folder's entries, then zeroes the slot.
 void DiskReset(DISK* d);
 void DiskResetAll();
 int DiskIsValid(const DISK* d);
 DISK* DiskGetByPath(const char* path, int allowFree);
+// The slot already holding path (reset), else the first free one (reset, path copied).
+// Null when the table is full, path is empty or path does not fit KIV_PATH_MAX.
 DISK* DiskAllocate(const char* path);
+// Gives folder f of a slot a zeroed array of `count` entries (entry 0 unused) followed by
+// spareBytes more, freeing any array it had. Returns the array, or null when the memory
+// cannot be had. DiskReset frees it.
+GENERIC_DIR* DiskFolderAlloc(FOLDER* f, int32_t count, int32_t spareBytes);
+// Tells the segment list that entries' Used, folders' DirCount or entries arrays were
+// changed directly after the list was read. DiskReset, DiskAllocate and DiskFolderAlloc
+// do it themselves; a loader fills a slot before anything reads the list.
+void DiskTableChanged();
 int DiskSarnCount();
 
+// The segment list: slots in use 0..29, folders 0..124 with entries, entries 1..DirCount
+// whose Used is non-zero; the position in that walk is the segment's index.
 int DiskSegmentCount();
 GENERIC_DIR* DiskSegmentByIndex(int index, DISK** d, FOLDER** f, int* folderNum, int* segNum);
 void DiskSegmentSelectDeselectAll(int select);
 void DiskSegmentSelectAll();
 void DiskSegmentUnselectAll();
+// "Folder", "Name", "Transmitter", "Start", "End", "Duration", "Location", "Selected" (only
+// the first letter counts, and for S the second). The text lives in one static buffer
+// that the next call overwrites.
 const char* DiskSegmentProperty(int index, const char* property);
 void DiskSegmentPropertySet(int index, const char* property, const char* value);
 int DiskSegmentFolderNum(int index);
 void DiskSegmentShowAll();
 
+// buf holds at least TIMECODE_TEXT_MAX characters.
 char* SegmentStartTimecode(const DISK* d, const GENERIC_DIR* entry, char* buf);
 char* SegmentEndTimecode(const DISK* d, const GENERIC_DIR* entry, char* buf);
 
