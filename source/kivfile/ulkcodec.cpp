@@ -1,0 +1,325 @@
+// The transmitter subband decoder. See ulkcodec.h.
+#include "ulkcodec.h"
+
+#include <cstring>
+
+#include "bytes.h"
+#include "diag.h"
+
+STREAM DECstream;
+STREAM MIRstream;
+SB MergeSubs;
+QMF_STATE Lqm1, Lqm2, Lqm3, Rqm1, Rqm2, Rqm3;
+
+// The G.722 QMF: the even and the odd coefficients each sum to 4096.
+const int16_t qcoef16[24] = {3,    -11,  -11,  53,   12,   -156, 32,   362,
+                             -210, -805, 951,  3876, 3876, 951,  -805, -210,
+                             362,  32,   -156, 12,   53,   -11,  -11,  3};
+
+const uint32_t tMaskTable32[33] = {
+    0x00000000u, 0x00000001u, 0x00000003u, 0x00000007u, 0x0000000Fu, 0x0000001Fu, 0x0000003Fu,
+    0x0000007Fu, 0x000000FFu, 0x000001FFu, 0x000003FFu, 0x000007FFu, 0x00000FFFu, 0x00001FFFu,
+    0x00003FFFu, 0x00007FFFu, 0x0000FFFFu, 0x0001FFFFu, 0x0003FFFFu, 0x0007FFFFu, 0x000FFFFFu,
+    0x001FFFFFu, 0x003FFFFFu, 0x007FFFFFu, 0x00FFFFFFu, 0x01FFFFFFu, 0x03FFFFFFu, 0x07FFFFFFu,
+    0x0FFFFFFFu, 0x1FFFFFFFu, 0x3FFFFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu};
+
+// The play-header format for which DECstream was last set up; survives segments and runs.
+static int32_t OldFormatCode = -1;
+
+// Frame geometry shared by every coding: a frame of wordsPerFrame words, of which the
+// first (the header word) is not stored on the card.
+static void SetFrameSize(STREAM* st, int16_t bitsPerFrame)
+{
+    st->samplesPerChunk = ULK_SAMPLES_PER_CHUNK;
+    st->bitsPerFrame = bitsPerFrame;
+    st->wordsPerFrame = (int16_t)(bitsPerFrame / 16);
+    st->chunksPerSector = (uint16_t)(506 / (st->wordsPerFrame * 2 - 2));
+    st->chunksPerCluster = (int16_t)(st->chunksPerSector * 511);
+}
+
+void init_qmf_state(QMF_STATE* q)
+{
+    KIV_ASSERT(q);
+    memset(q->history, 0, sizeof(q->history));
+    q->writePos = 0;
+}
+
+void InitCodec_US(STREAM* st)
+{
+    KIV_ASSERT(st);
+    st->fieldWidth[0] = 4;
+    st->fieldWidth[1] = 12;
+    st->fieldWidth[2] = 16;
+    for (int i = 0; i < 16; i++)
+        st->fieldWidth[3 + i] = 10;
+    SetFrameSize(st, 192);
+}
+
+void InitCodec_EU(STREAM* st)
+{
+    KIV_ASSERT(st);
+    static const uint16_t header[6] = {4, 12, 4, 4, 4, 4};
+    memcpy(st->fieldWidth, header, sizeof(header));
+    for (int b = 0; b < 4; b++)
+        st->baseBits[b] = 2;
+    SetFrameSize(st, 128);
+}
+
+void InitCodec_ST(STREAM* st)
+{
+    KIV_ASSERT(st);
+    const int mono = st->formatCode == ULK_FORMAT_ST6;
+    st->fieldWidth[0] = 4;
+    st->fieldWidth[1] = 12;
+    // Type 6 carries the first channel's scale factors only.
+    for (int i = 0; i < 8; i++)
+        st->fieldWidth[2 + i] = (uint16_t)((mono && i >= 4) ? 0 : 4);
+    for (int b = 0; b < 4; b++)
+        st->baseBits[b] = (int16_t)(mono ? 0 : 2);
+    st->bitBudget = (int16_t)(mono ? 32 : 36);
+    st->fieldCount = (int16_t)(mono ? 26 : 42);
+    SetFrameSize(st, (int16_t)(mono ? 96 : 192));
+}
+
+void InitCodecs(STREAM* st)
+{
+    KIV_ASSERT(st);
+    memset(st->fieldValue, 0, sizeof(st->fieldValue));
+    memset(st->frameWords, 0, sizeof(st->frameWords));
+    memset(st->fieldWidth, 0, sizeof(st->fieldWidth));
+    QMF_STATE* states[6] = {&Lqm1, &Lqm2, &Lqm3, &Rqm1, &Rqm2, &Rqm3};
+    for (QMF_STATE* q : states)
+        init_qmf_state(q);
+    memset(&MergeSubs, 0, sizeof(MergeSubs));
+    switch (st->formatCode) {
+    case ULK_FORMAT_US:
+        InitCodec_US(st);
+        break;
+    case ULK_FORMAT_EU:
+        InitCodec_EU(st);
+        break;
+    case ULK_FORMAT_ST:
+    case ULK_FORMAT_ST6:
+        InitCodec_ST(st);
+        break;
+    default:
+        break;
+    }
+}
+
+void UnPackBits32(uint32_t* out, const uint16_t* words, const uint16_t* widths, int16_t count)
+{
+    KIV_ASSERT(out && words && widths);
+    // 64 bits of accumulator: a field of up to 32 bits may start anywhere in a word.
+    uint64_t acc = words[0];
+    int available = 16;
+    int next = 1;
+    for (int i = 0; i < count; i++) {
+        int w = widths[i] > 32 ? 32 : widths[i];
+        while (available < w) {
+            acc = (acc << 16) | words[next++];
+            available += 16;
+        }
+        available -= w;
+        out[i] = (uint32_t)(acc >> available) & tMaskTable32[w];
+    }
+}
+
+void CalcQbits(uint16_t* widths, const int32_t* scaleFactors, const int16_t* base, int16_t budget)
+{
+    KIV_ASSERT(widths && scaleFactors && base);
+    int32_t need[4];
+    int32_t bits[4];
+    int32_t remaining = budget;
+    for (int b = 0; b < 4; b++) {
+        need[b] = scaleFactors[b] & 0xFFFF;
+        bits[b] = base[b];
+        remaining -= base[b];
+    }
+    // Each bit goes to the loudest band counting one step per bit already given; a tie
+    // goes to the lower band.
+    for (int r = 0; r < remaining; r++) {
+        int best = 0;
+        int32_t bestNeed = 99;
+        for (int b = 0; b < 4; b++) {
+            if (need[b] < bestNeed) {
+                bestNeed = need[b];
+                best = b;
+            }
+        }
+        need[best]++;
+        bits[best]++;
+    }
+    for (int k = 0; k < 16; k++)
+        widths[k] = (uint16_t)bits[k / 4];
+}
+
+void UnQuantizeSubbands(SB* sb, const uint32_t* fields, const uint16_t* widths,
+                        const int32_t* scaleFactors)
+{
+    KIV_ASSERT(sb && fields && widths && scaleFactors);
+    for (int k = 0; k < 16; k++) {
+        int w = widths[k];
+        if (w == 0) {
+            sb->s[16 + k] = 0;
+            continue;
+        }
+        // Sign-extend the w-bit field by moving it to the top of the word, then bring it
+        // down to the band's scale with an arithmetic shift.
+        int32_t x = (int32_t)(fields[k] << ((32 - w) & 31));
+        sb->s[16 + k] = x >> ((scaleFactors[k / 4] + 8) & 31);
+    }
+}
+
+void qmf_merge(QMF_STATE* q, int32_t* out1, int32_t* out2, int32_t a, int32_t b)
+{
+    KIV_ASSERT(q && out1 && out2);
+    int p = q->writePos;
+    // Division, not a shift: negative values truncate toward zero.
+    q->history[p] = (int32_t)((uint32_t)a + (uint32_t)b) / 16;
+    q->history[p + 1] = (int32_t)((uint32_t)a - (uint32_t)b) / 16;
+    p += 2;
+    if (p == 24)
+        p = 0;
+    q->writePos = (int16_t)p;
+    int64_t even = 0;
+    int64_t odd = 0;
+    for (int k = 0; k < 12; k++) {
+        even += (int64_t)qcoef16[2 * k] * q->history[p];
+        odd += (int64_t)qcoef16[2 * k + 1] * q->history[p + 1];
+        p += 2;
+        if (p == 24)
+            p = 0;
+    }
+    *out1 = (int32_t)(odd / 256);
+    *out2 = (int32_t)(even / 256);
+}
+
+void QMFmerge4(int32_t* out, QMF_STATE* q1, QMF_STATE* q2, QMF_STATE* q3, SB* sb)
+{
+    KIV_ASSERT(out && q1 && q2 && q3 && sb);
+    int32_t* lower = &sb->s[0];
+    int32_t* upper = &sb->s[8];
+    const int32_t* band0 = &sb->s[16];
+    const int32_t* band1 = &sb->s[20];
+    const int32_t* band2 = &sb->s[24];
+    const int32_t* band3 = &sb->s[28];
+    for (int j = 0; j < 4; j++)
+        qmf_merge(q1, &lower[2 * j], &lower[2 * j + 1], band0[j], band1[j]);
+    // The upper half-band is spectrally inverted: band 3 is its lower part.
+    for (int j = 0; j < 4; j++)
+        qmf_merge(q2, &upper[2 * j], &upper[2 * j + 1], band3[j], band2[j]);
+    for (int i = 0; i < 8; i++)
+        qmf_merge(q3, &out[2 * i], &out[2 * i + 1], lower[i], upper[i]);
+}
+
+void Decode_US(int32_t* out, STREAM* st)
+{
+    KIV_ASSERT(out && st);
+    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 19);
+    int32_t scale = (int32_t)st->fieldValue[2];
+    for (int i = 0; i < 16; i++) {
+        uint32_t f = st->fieldValue[3 + i] & 0x3FF;
+        int32_t m = (int32_t)(f >> 1);
+        if (f & 1)
+            m = -m;
+        // Arithmetic shift: rounds toward minus infinity.
+        out[i] = (scale * m) >> 1;
+    }
+}
+
+void Decode_EU(int32_t* out, STREAM* st)
+{
+    KIV_ASSERT(out && st);
+    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 6);
+    int32_t sf[4];
+    for (int b = 0; b < 4; b++)
+        sf[b] = (int32_t)st->fieldValue[2 + b];
+    CalcQbits(&st->fieldWidth[6], sf, st->baseBits, 24);
+    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 22);
+    UnQuantizeSubbands(&MergeSubs, &st->fieldValue[6], &st->fieldWidth[6], sf);
+    QMFmerge4(out, &Lqm1, &Lqm2, &Lqm3, &MergeSubs);
+}
+
+void Decode_ST(int32_t* left, int32_t* right, STREAM* st)
+{
+    KIV_ASSERT(left && right && st);
+    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 10);
+    int32_t sfLeft[4];
+    int32_t sfRight[4];
+    for (int b = 0; b < 4; b++) {
+        sfLeft[b] = (int32_t)st->fieldValue[2 + b];
+        sfRight[b] = (int32_t)st->fieldValue[6 + b];
+    }
+    int16_t perChannel = (int16_t)(st->bitBudget / 2);
+    CalcQbits(&st->fieldWidth[10], sfLeft, st->baseBits, perChannel);
+    CalcQbits(&st->fieldWidth[26], sfRight, st->baseBits, perChannel);
+    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, st->fieldCount);
+    UnQuantizeSubbands(&MergeSubs, &st->fieldValue[10], &st->fieldWidth[10], sfLeft);
+    QMFmerge4(left, &Lqm1, &Lqm2, &Lqm3, &MergeSubs);
+    if (st->formatCode == ULK_FORMAT_ST) {
+        UnQuantizeSubbands(&MergeSubs, &st->fieldValue[26], &st->fieldWidth[26], sfRight);
+        QMFmerge4(right, &Rqm1, &Rqm2, &Rqm3, &MergeSubs);
+    }
+}
+
+void ULK_DecodeChunk(int32_t* left, int32_t* right, STREAM* st)
+{
+    KIV_ASSERT(st);
+    switch (st->formatCode) {
+    case ULK_FORMAT_US:
+        Decode_US(left, st);
+        break;
+    case ULK_FORMAT_EU:
+        Decode_EU(left, st);
+        break;
+    case ULK_FORMAT_ST:
+    case ULK_FORMAT_ST6:
+        Decode_ST(left, right, st);
+        break;
+    default:
+        break;
+    }
+}
+
+static int IsCodedFormat(int32_t format)
+{
+    return format == ULK_FORMAT_US || format == ULK_FORMAT_EU || format == ULK_FORMAT_ST ||
+           format == ULK_FORMAT_ST6;
+}
+
+int32_t ULK_DecodeSector(int32_t* left, int32_t* right, const uint8_t* sector, int32_t format,
+                         int32_t swap)
+{
+    KIV_ASSERT(left && right && sector);
+    STREAM* st = &DECstream;
+    if (!IsCodedFormat(format)) {
+        int32_t n = st->chunksPerSector * ULK_SAMPLES_PER_CHUNK;
+        if (n > ULK_MAX_SECTOR_SAMPLES)
+            n = ULK_MAX_SECTOR_SAMPLES;
+        memset(left, 0, sizeof(int32_t) * (size_t)n);
+        memset(right, 0, sizeof(int32_t) * (size_t)n);
+        return n;
+    }
+    // A stream set up elsewhere for another coding (a run's start) is set up again too.
+    if (format != OldFormatCode || st->formatCode != format) {
+        st->formatCode = (uint16_t)format;
+        InitCodecs(st);
+        OldFormatCode = format;
+    }
+    const int stored = st->wordsPerFrame - 1;
+    const int frames = st->chunksPerSector;
+    // The frames lie packed against the end of the sector; the unused words come first.
+    const uint8_t* area = sector + ULK_PLAY_HEADER_BYTES + 2 * (ULK_PAYLOAD_WORDS - frames * stored);
+    for (int k = 0; k < frames; k++) {
+        const uint8_t* p = area + 2 * k * stored;
+        st->frameWords[0] = 0;
+        // Only the frame's own words are read: the last frame ends at the sector's end.
+        for (int j = 0; j < stored; j++) {
+            uint16_t v = rdU16(p + 2 * j);
+            st->frameWords[1 + j] = swap ? bswap2(v) : v;
+        }
+        ULK_DecodeChunk(left + ULK_SAMPLES_PER_CHUNK * k, right + ULK_SAMPLES_PER_CHUNK * k, st);
+    }
+    return frames * ULK_SAMPLES_PER_CHUNK;
+}
