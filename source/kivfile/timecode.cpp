@@ -1,5 +1,6 @@
 #include "timecode.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -51,27 +52,27 @@ void GetTimeCodeString(char* out, int64_t samples, int32_t rate, int32_t index)
 void GetTimeCodeString(char* out, int64_t samples, int32_t rate, int32_t index, char separator)
 {
     KIV_ASSERT(out);
-    long long hours = 0, minutes = 0, seconds = 0, frames = 0;
+    int64_t hours = 0, minutes = 0, seconds = 0, frames = 0;
     if (rate > 0) {
         // Double precision and truncation at every step, as the recorders display it.
         const double r = rate;
         const double fps = FrameRateFps(index);
         double rest = (double)samples;
-        hours = (long long)(rest / (r * 3600.0));
+        hours = (int64_t)(rest / (r * 3600.0));
         rest -= (double)hours * r * 3600.0;
-        minutes = (long long)(rest / (r * 60.0));
+        minutes = (int64_t)(rest / (r * 60.0));
         rest -= (double)minutes * r * 60.0;
-        seconds = (long long)(rest / r);
+        seconds = (int64_t)(rest / r);
         rest -= (double)seconds * r;
-        frames = (long long)(rest / (r / fps));
+        frames = (int64_t)(rest / (r / fps));
     }
     char text[TIMECODE_TEXT_MAX];
     if (separator)
-        snprintf(text, sizeof text, "%02" KIV_LLD "%c%02" KIV_LLD "%c%02" KIV_LLD "%c%02" KIV_LLD,
+        snprintf(text, sizeof text, "%02" PRId64 "%c%02" PRId64 "%c%02" PRId64 "%c%02" PRId64,
                  hours, separator, minutes, separator, seconds, separator, frames);
     else
-        snprintf(text, sizeof text, "%02" KIV_LLD "%02" KIV_LLD "%02" KIV_LLD "%02" KIV_LLD,
-                 hours, minutes, seconds, frames);
+        snprintf(text, sizeof text, "%02" PRId64 "%02" PRId64 "%02" PRId64 "%02" PRId64, hours,
+                 minutes, seconds, frames);
     KivStrCopy(out, TIMECODE_TEXT_MAX, text);
 }
 
