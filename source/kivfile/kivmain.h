@@ -7,8 +7,7 @@
 
 #include "kivplatform.h"
 #include "settings.h"
-
-#define TIMECODE_TEXT_MAX 64
+#include "timecode.h"
 
 struct CMD_FLAGS {
     int32_t showUsage;

@@ -15,9 +15,7 @@
 
 // Room for any text GetTimeCodeString makes ("hh:mm:ss:ff" is 11 characters up to 99
 // hours; hours, and the other fields of absurd rates, may need more digits).
-#ifndef TIMECODE_TEXT_MAX
 #define TIMECODE_TEXT_MAX 64
-#endif
 
 extern const char* const pFrameRateStrTbl[FRAME_RATE_COUNT];
 extern const float itofFrameRate_LUT[FRAME_RATE_COUNT];
