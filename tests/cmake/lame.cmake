@@ -1,0 +1,64 @@
+# MP3 encoder tests (tests/lame_*). Both back ends load the LAME library at run time.
+#
+# POSIX: the plain build takes the executable's folder for the application bundle, so the
+# test programs of this folder find the library at Contents/Frameworks/libmp3lame64bit.dylib,
+# a link made here to Debian's libmp3lame. The load test changes the library of its bundle
+# and therefore runs from a folder of its own, with stand-in libraries that each lack one of
+# the functions the encoder binds.
+#
+# Windows: lame_enc.dll is built from Debian's LAME source by scripts/build-lame-dll (cached
+# in <build>/lame) and copied beside the test programs; the load test runs from a folder
+# without it, with a stand-in DLL that lacks one required function. The MP3 files the
+# Windows test writes are checked afterwards by the native tools (lame_win_check.sh).
+
+# The functions the POSIX back end binds, in its order; the stand-ins leave one out.
+set(KIV_LAME_FUNCTIONS
+  get_lame_version lame_init lame_close lame_set_in_samplerate lame_get_num_channels
+  lame_set_num_channels id3tag_init id3tag_set_title id3tag_set_artist id3tag_set_album
+  lame_init_params lame_encode_buffer lame_encode_buffer_interleaved lame_encode_buffer_long2
+  lame_encode_flush lame_mp3_tags_fid lame_print_config lame_print_internals lame_set_errorf
+  lame_set_debugf lame_set_msgf lame_get_out_samplerate lame_get_brate lame_get_force_ms
+  lame_get_mode lame_get_version lame_get_compression_ratio lame_get_quality)
+set(KIV_LAME_DLL_FUNCTIONS
+  beInitStream beEncodeChunk beDeinitStream beCloseStream beVersion beWriteVBRHeader beWriteInfoTag)
+
+# Writes the source of a stand-in library that has every function of the list but one.
+function(kiv_lame_stub_source out omit prefix)
+  set(code "/* An encoder library stand-in without ${omit}; nothing calls its functions. */\n")
+  foreach(fn ${ARGN})
+    if(NOT fn STREQUAL omit)
+      string(APPEND code "${prefix} int ${fn}(void) { return 0; }\n")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${out} CONTENT "${code}")
+endfunction()
+
+set(KIV_LAME_STUB_DIR ${CMAKE_CURRENT_BINARY_DIR}/lame_stubs)
+
+if(NOT WIN32)
+  find_library(KIV_LIBMP3LAME NAMES libmp3lame.so.0)
+  if(KIV_LIBMP3LAME)
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/Contents/Frameworks)
+    file(CREATE_LINK ${KIV_LIBMP3LAME}
+         ${CMAKE_CURRENT_BINARY_DIR}/Contents/Frameworks/libmp3lame64bit.dylib SYMBOLIC)
+  else()
+    message(WARNING "libmp3lame.so.0 not found (Debian package libmp3lame0): the MP3 tests will fail")
+    set(KIV_LIBMP3LAME "")
+  endif()
+
+  set_target_properties(lame_load_posix_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/lame_bundle)
+  set(stubs "")
+  foreach(omit get_lame_version lame_encode_flush lame_get_quality)
+    kiv_lame_stub_source(${KIV_LAME_STUB_DIR}/lamestub_${omit}.c ${omit} "" ${KIV_LAME_FUNCTIONS})
+    add_library(lamestub_${omit} SHARED ${KIV_LAME_STUB_DIR}/lamestub_${omit}.c)
+    set_target_properties(lamestub_${omit} PROPERTIES
+      PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${KIV_LAME_STUB_DIR})
+    add_dependencies(lame_load_posix_test lamestub_${omit})
+    list(APPEND stubs "${omit}")
+  endforeach()
+  string(REPLACE ";" "," stubs "${stubs}")
+  target_compile_definitions(lame_load_posix_test PRIVATE
+    KIV_LIBMP3LAME="${KIV_LIBMP3LAME}" KIV_LAME_STUB_DIR="${KIV_LAME_STUB_DIR}"
+    KIV_LAME_STUBS="${stubs}")
+endif()
