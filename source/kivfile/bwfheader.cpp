@@ -413,6 +413,39 @@ void NameElement(char* out, size_t size, const char* name)
         out[n - 1] = '\0';
 }
 
+void SetSceneTakeNote(BWF_TEXTS* t, const GENERIC_DIR* e)
+{
+    FIELD_TEXT(t->scene, e->Scene);
+    FIELD_TEXT(t->take, e->Take);
+    FIELD_TEXT(t->note, e->Note);
+}
+
+void DescSceneTakeNote(DESCRIPTION* d, const BWF_TEXTS& t)
+{
+    if (t.scene[0])
+        DescLine(d, "dSCENE=%s\r\n", t.scene);
+    if (t.take[0])
+        DescLine(d, "dTAKE=%s\r\n", t.take);
+    if (t.note[0])
+        DescLine(d, "dNOTE=%s\r\n", t.note);
+}
+
+void DescFrameRate(DESCRIPTION* d, int32_t frameRateIndex)
+{
+    if (frameRateIndex >= 0 && frameRateIndex < FRAME_RATE_COUNT)
+        DescLine(d, "dFRAMERATE=%s\r\n", BWFframeRateStringLUT[frameRateIndex]);
+}
+
+// The SCENE, TAKE and NOTE elements, each left out when its text is empty.
+void IxmlSceneTakeNote(IXML* x, const BWF_TEXTS& t, int32_t reserve)
+{
+    char piece[kEscapedMax + 32];
+    const char* const heads[3][2] = {{"SCENE", t.scene}, {"TAKE", t.take}, {"NOTE", t.note}};
+    for (const auto& h : heads)
+        if (StoreSafeIXMLstring(piece, sizeof piece, h[0], h[1]))
+            IxmlPut(x, piece, reserve);
+}
+
 // Fields both forms write after the description, in this order.
 void WriteCommonFields(uint8_t* b, const BWF_FORM& form, const BWF_LAYOUT& l)
 {
@@ -512,9 +545,7 @@ int32_t SARN_MakeBWFheader(uint8_t* buffer, const char* tapeName, int32_t segmen
     SetDateTime(&l, entry, 1);
 
     BWF_TEXTS t;
-    FIELD_TEXT(t.scene, entry->Scene);
-    FIELD_TEXT(t.take, entry->Take);
-    FIELD_TEXT(t.note, entry->Note);
+    SetSceneTakeNote(&t, entry);
     FieldText(t.tape, sizeof t.tape, tapeName ? tapeName : "", sizeof t.tape - 1);
     memcpy(t.family, t.tape, sizeof t.family);
     CleanUpString(t.scene);
@@ -525,15 +556,9 @@ int32_t SARN_MakeBWFheader(uint8_t* buffer, const char* tapeName, int32_t segmen
 
     DESCRIPTION d = {buffer, kOffDescription};
     DescLine(&d, "dUBITS=$%08X\r\n", entry->UserBits);
-    if (t.scene[0])
-        DescLine(&d, "dSCENE=%s\r\n", t.scene);
-    if (t.take[0])
-        DescLine(&d, "dTAKE=%s\r\n", t.take);
-    if (t.note[0])
-        DescLine(&d, "dNOTE=%s\r\n", t.note);
+    DescSceneTakeNote(&d, t);
     DescLine(&d, "dTAPE=%s\r\n", t.tape);
-    if (entry->FrameRateIndex < FRAME_RATE_COUNT)
-        DescLine(&d, "dFRAMERATE=%s\r\n", BWFframeRateStringLUT[entry->FrameRateIndex]);
+    DescFrameRate(&d, entry->FrameRateIndex);
 
     char ixmlText[4706];
     IXML x = {ixmlText, form.ixmlSize, 0};
@@ -544,10 +569,9 @@ int32_t SARN_MakeBWFheader(uint8_t* buffer, const char* tapeName, int32_t segmen
     const int32_t headReserve = (int32_t)strlen(mid) + tailLen;
 
     IxmlPut(&x, kIxmlProlog, headReserve);
-    const char* const heads[4][2] = {{"SCENE", t.scene}, {"TAKE", t.take}, {"NOTE", t.note}, {"TAPE", t.tape}};
-    for (const auto& h : heads)
-        if (StoreSafeIXMLstring(piece, sizeof piece, h[0], h[1]))
-            IxmlPut(&x, piece, headReserve);
+    IxmlSceneTakeNote(&x, t, headReserve);
+    if (StoreSafeIXMLstring(piece, sizeof piece, "TAPE", t.tape))
+        IxmlPut(&x, piece, headReserve);
     IxmlPut(&x, mid, tailLen);
 
     char name[kTextMax], nameElement[kEscapedMax + 16];
@@ -616,9 +640,7 @@ int32_t ULK_MakeBWFheader(uint8_t* buffer, int32_t folderIndex, int32_t segment,
     SetDateTime(&l, entry, 0);
 
     BWF_TEXTS t;
-    FIELD_TEXT(t.scene, entry->Scene);
-    FIELD_TEXT(t.take, entry->Take);
-    FIELD_TEXT(t.note, entry->Note);
+    SetSceneTakeNote(&t, entry);
     t.family[0] = '\0';
     if (folderIndex >= 0 && folderIndex < MAX_FOLDERS)
         FIELD_TEXT(t.family, folder[folderIndex].Name);
@@ -639,14 +661,8 @@ int32_t ULK_MakeBWFheader(uint8_t* buffer, int32_t folderIndex, int32_t segment,
     DESCRIPTION d = {buffer, kOffDescription};
     DescLine(&d, "dTC=%s\r\n", tc);
     DescLine(&d, "dUBITS=$%08X\r\n", entry->UserBits);
-    if (t.scene[0])
-        DescLine(&d, "dSCENE=%s\r\n", t.scene);
-    if (t.take[0])
-        DescLine(&d, "dTAKE=%s\r\n", t.take);
-    if (t.note[0])
-        DescLine(&d, "dNOTE=%s\r\n", t.note);
-    if (entry->FrameRateIndex < FRAME_RATE_COUNT)
-        DescLine(&d, "dFRAMERATE=%s\r\n", BWFframeRateStringLUT[entry->FrameRateIndex]);
+    DescSceneTakeNote(&d, t);
+    DescFrameRate(&d, entry->FrameRateIndex);
     DescLine(&d, "dTRK%d=%s\r\n", channelNumber, trackName);
 
     char ixmlText[2040];
@@ -658,10 +674,7 @@ int32_t ULK_MakeBWFheader(uint8_t* buffer, int32_t folderIndex, int32_t segment,
     const int32_t headReserve = (int32_t)strlen(mid) + tailLen;
 
     IxmlPut(&x, kIxmlProlog, headReserve);
-    const char* const heads[3][2] = {{"SCENE", t.scene}, {"TAKE", t.take}, {"NOTE", t.note}};
-    for (const auto& h : heads)
-        if (StoreSafeIXMLstring(piece, sizeof piece, h[0], h[1]))
-            IxmlPut(&x, piece, headReserve);
+    IxmlSceneTakeNote(&x, t, headReserve);
     XmlText(text, kEscapedMax, t.tape, kSafeTextMax);
     snprintf(piece, sizeof piece, "<TAPE>%s</TAPE>\r", text);
     IxmlPut(&x, piece, headReserve);
