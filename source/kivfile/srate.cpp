@@ -17,12 +17,14 @@ struct SRATE_SETTING {
     int32_t N;   // filter length
 };
 
-// Each ratio is rate / 32000. The 48048 filter has as many taps per phase as the 48000 one
-// (81): with fewer, the images of tones above a few kHz come through audibly.
+// Each ratio is rate / 32000. The 44100 and 48048 filters have as many taps per phase as
+// the 48000 one (81): with fewer, the images of high tones come through (at 48048 with 6
+// taps a 10 kHz tone keeps only 16 dB SINAD; at 44100 with 38 taps tones above 10 kHz fall
+// to 75 dB). The length is kept even so that the window's centre is the sinc's.
 static const SRATE_SETTING kSettings[] = {
     {48000, 51, 34, 4096},
     {96000, 51, 17, 8192},
-    {44100, 441, 320, 16384},
+    {44100, 441, 320, 81 * 441 + 1},
     {48048, 3003, 2000, 81 * 3003 + 1},
 };
 
