@@ -9,6 +9,7 @@
 
 #include "bwfheader.h"
 #include "disk.h"
+#include "entry_text.h"
 #include "input.h"
 #include "kivmain.h"
 #include "recording_gui.h"
@@ -16,12 +17,6 @@
 
 namespace {
 
-void SetText(char* field, size_t size, const char* text)
-{
-    memset(field, 0, size);
-    memcpy(field, text, strnlen(text, size));
-}
-#define SET(field, text) SetText((field), sizeof(field), (text))
 
 struct FILE_CASE {
     const char* name;
@@ -83,21 +78,21 @@ std::string WriteFile(const std::string& dir, const FILE_CASE& c, uint64_t* data
     e.ChannelNumber = 1;
     e.DefaultMixMask = 0x5;
     e.DefaultMixLevel = 90;
-    SET(e.Scene, "12A");
-    SET(e.Take, "3");
-    SET(e.TransmitterName, "BOOM");
-    SET(folder[1].Name, "ROLL1");
+    SET_TEXT(e.Scene, "12A");
+    SET_TEXT(e.Take, "3");
+    SET_TEXT(e.TransmitterName, "BOOM");
+    SET_TEXT(folder[1].Name, "ROLL1");
     for (int t = 0; t < c.channels && t < 24; t++)
         snprintf(e.TrackName[t], sizeof e.TrackName[t], "Track %d", t + 1);
     if (c.hostile) {
         static const char* const names[] = {"A&B", "<x>", "Caf\xE9", "\"q\" it's", "\x80\xFF\xA0"};
         for (int t = 0; t < 24; t++)
             snprintf(e.TrackName[t], sizeof e.TrackName[t], "%s %02d \xE9\xE8&&&&&&&&&&&&&&&&&", names[t % 5], t);
-        SET(e.Scene, "Sc\xE8ne <1> & 'x'");
-        SET(e.Take, "T\"&\"");
-        SET(e.Note, "note & <more> \xFC\xDF\x01");
-        SET(e.TransmitterName, "Tx<&>\xE9");
-        SET(folder[1].Name, "Fold&\"er\"\xE9");
+        SET_TEXT(e.Scene, "Sc\xE8ne <1> & 'x'");
+        SET_TEXT(e.Take, "T\"&\"");
+        SET_TEXT(e.Note, "note & <more> \xFC\xDF\x01");
+        SET_TEXT(e.TransmitterName, "Tx<&>\xE9");
+        SET_TEXT(folder[1].Name, "Fold&\"er\"\xE9");
     }
     MIRROR_CONFIG cfg;
     memset(&cfg, 0, sizeof cfg);

@@ -9,6 +9,7 @@
 
 #include "bwfheader.h"
 #include "disk.h"
+#include "entry_text.h"
 #include "input.h"
 #include "kivmain.h"
 #include "recording_gui.h"
@@ -50,12 +51,6 @@ uint32_t Le32(const uint8_t* p)
     return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-void SetText(char* field, size_t size, const char* text)
-{
-    memset(field, 0, size);
-    memcpy(field, text, strnlen(text, size));
-}
-#define SET(field, text) SetText((field), sizeof(field), (text))
 
 void AllTracks(MIRROR_CONFIG* c)
 {
@@ -106,10 +101,10 @@ void FillR1(GENERIC_DIR* e)
     e->FileID = 0xABCD1234;
     e->DefaultMixMask = 1;
     e->DefaultMixLevel = 3;
-    SET(e->Scene, "S&1");
-    SET(e->Take, "T2");
-    SET(e->TrackName[0], "Boom");
-    SET(e->TrackName[4], "Lav \"A\"");
+    SET_TEXT(e->Scene, "S&1");
+    SET_TEXT(e->Take, "T2");
+    SET_TEXT(e->TrackName[0], "Boom");
+    SET_TEXT(e->TrackName[4], "Lav \"A\"");
 }
 
 TEST_F(BwfHeader, RecorderPolyGolden)
@@ -186,16 +181,16 @@ void FillU1(GENERIC_DIR* e)
     e->ChannelNumber = 2;
     e->TimeCode = 172800000;  // 01:00:00:00
     e->UserBits = 0x25121500;
-    SET(e->Scene, "SC");
-    SET(e->Note, "n<1>");
-    SET(e->TrackName[0], "Boom");
-    SET(e->TransmitterName, "BOOM2");
+    SET_TEXT(e->Scene, "SC");
+    SET_TEXT(e->Note, "n<1>");
+    SET_TEXT(e->TrackName[0], "Boom");
+    SET_TEXT(e->TransmitterName, "BOOM2");
 }
 
 TEST_F(BwfHeader, TransmitterGolden)
 {
     FillU1(&e);
-    SET(folder[3].Name, "TX1");
+    SET_TEXT(folder[3].Name, "TX1");
     ASSERT_EQ(4096, ULK_MakeBWFheader(buf.data(), 3, 9, 24, -1, 5, &e));
 
     GOLDEN g(T);
@@ -235,7 +230,7 @@ TEST_F(BwfHeader, TransmitterGolden)
 TEST_F(BwfHeader, TransmitterTapeAndChannels)
 {
     FillU1(&e);
-    SET(folder[3].Name, "FOLD");
+    SET_TEXT(folder[3].Name, "FOLD");
     e.ChannelCount = 2;
     e.ChMask = 3;
     e.ChannelNumber = 0;          // out of 1..100: track line 1
@@ -251,7 +246,7 @@ TEST_F(BwfHeader, TransmitterTapeAndChannels)
     EXPECT_NE(std::string::npos, At(buf.data(), 20, 256).find("dTRK1=Boom\r\n"));
 
     gIsSarn24Disk = 0;
-    SET(e.TransmitterName, "");
+    SET_TEXT(e.TransmitterName, "");
     ULK_MakeBWFheader(buf.data(), 3, 9, 16, -1, 4, &e);
     EXPECT_NE(std::string::npos, IxmlText(buf.data(), T).find("<TAPE></TAPE>\r"));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "disk.h"
+#include "entry_text.h"
 #include "recording_gui.h"
 #include "scratch.h"
 #include "soundreport.h"
@@ -16,12 +17,6 @@
 
 namespace {
 
-void SetText(char* field, size_t size, const char* text)
-{
-    memset(field, 0, size);
-    memcpy(field, text, strnlen(text, size));
-}
-#define SET(field, text) SetText((field), sizeof(field), (text))
 
 std::string Golden(const std::string& name)
 {
@@ -76,11 +71,11 @@ TEST_F(SoundReport, SmallRunMatchesGolden)
     a.SamplesPerChunk = 16;
     a.SizeChunks = 90000;  // 1,440,000 samples: 30 s
     a.ChMask = 0x5;
-    SET(a.Scene, "12A");
-    SET(a.Take, "3");
-    SET(a.TrackName[0], "Boom");
-    SET(a.TrackName[1], "Hidden");
-    SET(a.TrackName[2], "Lav 1");
+    SET_TEXT(a.Scene, "12A");
+    SET_TEXT(a.Take, "3");
+    SET_TEXT(a.TrackName[0], "Boom");
+    SET_TEXT(a.TrackName[1], "Hidden");
+    SET_TEXT(a.TrackName[2], "Lav 1");
     EXPECT_EQ(0, AppendSoundReportFile("SC01", 24, &a, 48000));
 
     GENERIC_DIR b;
@@ -92,11 +87,11 @@ TEST_F(SoundReport, SmallRunMatchesGolden)
     b.SamplesPerChunk = 1;
     b.SizeChunks = 2879999;  // 59.99 s: 59 whole seconds
     b.ChMask = 0x800001;
-    SET(b.Scene, "a,b");
-    SET(b.Take, "T\"2");
-    SET(b.Note, "line1\nline2");
-    SET(b.TrackName[0], "x");
-    SET(b.TrackName[23], "last, one");
+    SET_TEXT(b.Scene, "a,b");
+    SET_TEXT(b.Take, "T\"2");
+    SET_TEXT(b.Note, "line1\nline2");
+    SET_TEXT(b.TrackName[0], "x");
+    SET_TEXT(b.TrackName[23], "last, one");
     EXPECT_EQ(0, AppendSoundReportFile("SC01", 24, &b, 48000));
 
     GENERIC_DIR c;
@@ -108,7 +103,7 @@ TEST_F(SoundReport, SmallRunMatchesGolden)
     c.SamplesPerChunk = 16;
     c.SizeChunks = 1000;
     memcpy(c.Scene, "ABCDEFGHIJKLMNOP", 16);  // no terminator inside the field
-    SET(c.Take, "TK");
+    SET_TEXT(c.Take, "TK");
     EXPECT_EQ(0, AppendSoundReportFile("SC01", 16, &c, 32000));
 
     EXPECT_EQ(0, CloseSoundReportFile());
