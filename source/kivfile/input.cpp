@@ -1,17 +1,10 @@
 #include "input.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-
-#ifndef _WIN32
-#include <dirent.h>
-#include <strings.h>
-#endif
 
 #include "bytes.h"
 #include "diag.h"
+#include "input_names.h"
 #include "kivmain.h"
 #include "sarn.h"
 #include "ulkload.h"
@@ -23,18 +16,16 @@ int gEndianSwap = 0;
 int16_t gIsSarn24Disk = 0;
 
 #define KDIR_NAME "KDIR.KKK"
-// "KBLK" + four digits + ".KIV"
-#define WRAPPER_NAME_LEN 12
 
 // One wrapper file of the audio area. Files are found by existence and opened one at a
 // time when read, so a card of 1100 files needs no more than one handle.
 struct WFILE {
-    char name[WRAPPER_NAME_LEN + 8];  // as it is spelled in the folder
     uint64_t firstLBA;
     uint32_t sectors;
 };
 
 static WFILE gWFiles[MAX_WRAPPER_FILES];
+static char gWNames[MAX_WRAPPER_FILES][CARD_NAME_SIZE];  // as spelled in the folder
 static FILE* gWFileOpen = NULL;   // the wrapper file last read
 static int gWFileOpenIndex = -1;
 
@@ -45,111 +36,6 @@ static void ReportFileError(const char* path)
 {
     char text[256];
     eprintf(" Open '%s' failed (%s)\n", path, KivErrorText(KivLastError(), text, (int)sizeof text));
-}
-
-// ---------------------------------------------------------------------------------------
-// Names in the card folder. The card comes from removable media whose file names may have
-// been lowered or mixed in case on the way; Windows matches names whatever their case, a
-// POSIX file system does not, so there the folder is searched.
-
-#ifndef _WIN32
-// Calls onName for every entry of folder. Returns 0, or -1 when the folder cannot be read.
-template <typename F>
-static int ForEachName(const char* folder, F onName)
-{
-    DIR* d = opendir(folder);
-    if (!d)
-        return -1;
-    while (struct dirent* e = readdir(d))
-        onName(e->d_name);
-    closedir(d);
-    return 0;
-}
-#endif
-
-// The path of `name` in folder, spelled as it is on the disk when only its letter case
-// differs. Returns 0, or -1 when the path does not fit.
-static int CardFilePath(char* path, int size, const char* folder, const char* name)
-{
-    if (KivPathJoin(path, size, folder, name) != 0)
-        return -1;
-#ifndef _WIN32
-    if (KivFileExists(path))
-        return 0;
-    char found[WRAPPER_NAME_LEN + 1] = "";
-    ForEachName(folder, [&](const char* entry) {
-        if (!found[0] && strcasecmp(entry, name) == 0)
-            KivStrCopy(found, (int)sizeof found, entry);
-    });
-    if (found[0])
-        return KivPathJoin(path, size, folder, found);
-#endif
-    return 0;
-}
-
-// 1 a regular file (its size in *size), 0 no such file, -1 it cannot be looked at.
-static int FileSizeOf(const char* path, int64_t* size)
-{
-#ifdef _WIN32
-    struct _stati64 st;
-    if (_stati64(path, &st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? 0 : -1;
-    if (!(st.st_mode & _S_IFREG))
-        return 0;
-#else
-    struct stat st;
-    if (stat(path, &st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? 0 : -1;
-    if (!S_ISREG(st.st_mode))
-        return 0;
-#endif
-    *size = (int64_t)st.st_size;
-    return 1;
-}
-
-// The number n of a name "KBLKnnnn.KIV" in any letter case, or -1.
-static int WrapperNumber(const char* name)
-{
-    if (strlen(name) != WRAPPER_NAME_LEN)
-        return -1;
-    static const char pattern[] = "KBLK####.KIV";
-    int n = 0;
-    for (int i = 0; i < WRAPPER_NAME_LEN; i++) {
-        char c = name[i];
-        if (pattern[i] == '#') {
-            if (c < '0' || c > '9')
-                return -1;
-            n = n * 10 + (c - '0');
-        } else if (toupper((unsigned char)c) != pattern[i]) {
-            return -1;
-        }
-    }
-    return n < MAX_WRAPPER_FILES ? n : -1;
-}
-
-// Fills the names of gWFiles[0..1099] with the spelling each file has in the folder; an
-// empty name means there is none. Returns 0, or -1 when the folder cannot be searched.
-static int FindWrapperNames(const char* folder)
-{
-    for (int n = 0; n < MAX_WRAPPER_FILES; n++)
-        snprintf(gWFiles[n].name, sizeof gWFiles[n].name, "KBLK%04d.KIV", n);
-#ifdef _WIN32
-    (void)folder;
-    return 0;
-#else
-    for (int n = 0; n < MAX_WRAPPER_FILES; n++)
-        gWFiles[n].name[0] = 0;
-    return ForEachName(folder, [](const char* entry) {
-        int n = WrapperNumber(entry);
-        if (n < 0)
-            return;
-        // With two spellings of one number, the recorder's own (upper case) wins.
-        char canonical[WRAPPER_NAME_LEN + 8];
-        snprintf(canonical, sizeof canonical, "KBLK%04d.KIV", n);
-        if (!gWFiles[n].name[0] || strcmp(entry, canonical) == 0)
-            KivStrCopy(gWFiles[n].name, (int)sizeof gWFiles[n].name, entry);
-    });
-#endif
 }
 
 // ---------------------------------------------------------------------------------------
@@ -242,17 +128,17 @@ int OpenWrapperFiles()
     dprintf("\nOpenWrapperFiles(): input path = <%s>\n", gWrapperFilesPath);
     CloseWrapperFiles();
     uint64_t lba = disk.AUDstartLBA;
-    if (FindWrapperNames(gWrapperFilesPath) != 0) {
+    if (InputWrapperNames(gWrapperFilesPath, gWNames, MAX_WRAPPER_FILES) != 0) {
         ReportFileError(gWrapperFilesPath);
         return -1;
     }
     int count = 0;
-    for (int n = 0; n < MAX_WRAPPER_FILES && gWFiles[n].name[0]; n++) {
+    for (int n = 0; n < MAX_WRAPPER_FILES && gWNames[n][0]; n++) {
         char path[KIV_PATH_MAX];
-        if (KivPathJoin(path, (int)sizeof path, gWrapperFilesPath, gWFiles[n].name) != 0)
+        if (KivPathJoin(path, (int)sizeof path, gWrapperFilesPath, gWNames[n]) != 0)
             break;
         int64_t size = 0;
-        int found = FileSizeOf(path, &size);
+        int found = InputFileSize(path, &size);
         if (found < 0) {
             // Not the end of the list: the rest of the audio area would silently go missing.
             ReportFileError(path);
@@ -301,7 +187,7 @@ int ReadSectors(unsigned char* buf, unsigned int lba, int count)
     if (count <= 0)
         return 0;
     char path[KIV_PATH_MAX];
-    if (KivPathJoin(path, (int)sizeof path, gWrapperFilesPath, gWFiles[n].name) != 0)
+    if (KivPathJoin(path, (int)sizeof path, gWrapperFilesPath, gWNames[n]) != 0)
         return READ_FILE_FAILED;
     if (gWFileOpenIndex != n) {
         if (gWFileOpen)
@@ -393,7 +279,7 @@ int InitInputDisk()
         return INPUT_FAILED;
     }
     // The slot keeps the path whole, and every wrapper file's path must fit as well.
-    if (len + 1 + WRAPPER_NAME_LEN >= sizeof AllDisks[0].path) {
+    if (len + 1 + strlen("KBLK0000.KIV") >= sizeof AllDisks[0].path) {
         eprintf("Card folder path too long (%d characters): '%.200s...'\n", (int)len, path);
         return INPUT_FAILED;
     }
@@ -404,7 +290,7 @@ int InitInputDisk()
     }
 
     char kdir[KIV_PATH_MAX];
-    CardFilePath(kdir, (int)sizeof kdir, path, KDIR_NAME);
+    InputCardFilePath(kdir, (int)sizeof kdir, path, KDIR_NAME);
     gDirFile = fopen(kdir, "rb");
     if (!gDirFile) {
         ReportFileError(kdir);
