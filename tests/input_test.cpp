@@ -477,6 +477,12 @@ TEST_F(InputTest, ReadSectorsMapsConsecutiveWrapperFiles)
     // 100 sectors; 1000 bytes (one sector, the rest never read); 37 sectors; 100 sectors
     // and a partial one.
     card.wrapperBytes = {100 * 512, 1000, 37 * 512, 100 * 512 + 7};
+    // Three sectors of other bytes from the last sector of the first file on.
+    std::vector<uint8_t> blob(3 * CARD_SECTOR);
+    for (size_t i = 0; i < blob.size(); i++)
+        blob[i] = (uint8_t)(i / 7);
+    const uint32_t blobLBA = card.audStartLBA + 99;
+    card.audio[blobLBA] = blob;
     std::string path = WriteCard("area", card);
     ASSERT_EQ(CardLoad(path), INPUT_OK);
     const uint32_t start = card.audStartLBA, end = start + 238;
@@ -489,7 +495,11 @@ TEST_F(InputTest, ReadSectorsMapsConsecutiveWrapperFiles)
             continue;
         }
         ASSERT_EQ(r, 1) << lba;
-        EXPECT_EQ(CardSectorLBA(buf.data()), (long long)lba);
+        if (lba >= blobLBA && lba < blobLBA + 3) {
+            EXPECT_EQ(memcmp(buf.data(), &blob[(lba - blobLBA) * CARD_SECTOR], CARD_SECTOR), 0) << lba;
+        } else {
+            EXPECT_EQ(CardSectorLBA(buf.data()), (long long)lba);
+        }
     }
     EXPECT_NE(gGui.LogText().find("ReadSectors() Could not Find LBA in Available Wrapper Files"), std::string::npos);
 
@@ -500,8 +510,12 @@ TEST_F(InputTest, ReadSectorsMapsConsecutiveWrapperFiles)
     } reads[] = {{start + 90, 128, 10}, {start + 100, 5, 1}, {start + 101, 37, 37}, {start + 138, 128, 100}, {start, 0, 0}};
     for (auto& r : reads) {
         ASSERT_EQ(ReadSectors(buf.data(), r.lba, r.count), r.got) << r.lba;
-        for (int s = 0; s < r.got; s++)
-            EXPECT_EQ(CardSectorLBA(&buf[(size_t)s * CARD_SECTOR]), (long long)(r.lba + s));
+        for (int s = 0; s < r.got; s++) {
+            uint32_t lba = r.lba + (uint32_t)s;
+            if (lba < blobLBA || lba >= blobLBA + 3) {
+                EXPECT_EQ(CardSectorLBA(&buf[(size_t)s * CARD_SECTOR]), (long long)lba);
+            }
+        }
     }
 }
 

@@ -282,12 +282,12 @@ bool CardWrite(const std::string& folder, const CARD_SPEC& card)
         for (size_t s = 0; (s + 1) * CARD_SECTOR <= bytes.size(); s++)
             CardAreaSector((uint32_t)(firstLBA + s), &bytes[s * CARD_SECTOR]);
         for (const auto& blob : card.audio) {
+            // The part of the blob that lies in this file.
             uint64_t blobStart = ((uint64_t)blob.first - card.audStartLBA) * CARD_SECTOR;
-            for (size_t i = 0; i < blob.second.size(); i++) {
-                uint64_t at = blobStart + i;
-                if (at >= areaByte && at < areaByte + bytes.size())
-                    bytes[(size_t)(at - areaByte)] = blob.second[i];
-            }
+            uint64_t from = std::max(blobStart, areaByte);
+            uint64_t to = std::min(blobStart + blob.second.size(), areaByte + bytes.size());
+            if (blob.first >= card.audStartLBA && from < to)
+                memcpy(&bytes[(size_t)(from - areaByte)], &blob.second[(size_t)(from - blobStart)], (size_t)(to - from));
         }
         char name[64];
         snprintf(name, sizeof name, card.wrapperPattern.c_str(), (int)n);
