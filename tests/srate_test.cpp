@@ -91,11 +91,12 @@ TEST(Srate, ConstantInputKeepsItsLevel)
         for (int32_t level : {1000, 1000000, -1000}) {
             ASSERT_EQ(src.Initalize(r.rate), 0);
             std::vector<int32_t> out = Convert(&src, std::vector<int32_t>(8000, level), 576);
-            // Once the ring holds only the constant, every output is it, or one below where
-            // the phase's gain falls a few millionths short of 1 (outputs are floored).
+            // Once the ring holds only the constant, every output is it to within the phase
+            // gains (a few millionths off 1) and the floor (up to one below).
+            const double slack = std::fabs((double)level) * 3e-6;
             for (size_t i = 1000; i < out.size(); i++) {
-                ASSERT_LE(out[i], level) << r.rate << " output " << i;
-                ASSERT_GE(out[i], level - 1) << r.rate << " output " << i;
+                ASSERT_LE(out[i], level + slack) << r.rate << " output " << i;
+                ASSERT_GE(out[i], level - 1 - slack) << r.rate << " output " << i;
             }
         }
     }

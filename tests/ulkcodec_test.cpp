@@ -178,6 +178,95 @@ TEST(CalcQbits, BitsGoToTheLoudestBandAndTiesToTheLower)
     }
 }
 
+TEST(CalcQbits, MatchesBitByBitAllocationForEveryScaleFactorSet)
+{
+    // The allocation as a search per bit, the plain way, against the decoder's for every
+    // set of 4-bit scale factors in each coding, and for needs near the search's start value.
+    auto reference = [](const int32_t* sf, int base, int budget, int* bits) {
+        int need[4];
+        for (int b = 0; b < 4; b++) {
+            need[b] = sf[b] & 0xFFFF;
+            bits[b] = base;
+        }
+        for (int r = 0; r < budget - 4 * base; r++) {
+            int best = 0, bestNeed = 99;
+            for (int b = 0; b < 4; b++)
+                if (need[b] < bestNeed) {
+                    bestNeed = need[b];
+                    best = b;
+                }
+            need[best]++;
+            bits[best]++;
+        }
+    };
+    const int configs[3][2] = {{2, 24}, {2, 18}, {0, 16}};
+    long mismatches = 0;
+    for (const auto& c : configs) {
+        for (int code = 0; code < 65536; code++) {
+            int32_t sf[4] = {code & 15, (code >> 4) & 15, (code >> 8) & 15, (code >> 12) & 15};
+            int want[4];
+            reference(sf, c[0], c[1], want);
+            int16_t base[4] = {(int16_t)c[0], (int16_t)c[0], (int16_t)c[0], (int16_t)c[0]};
+            uint16_t widths[16];
+            CalcQbits(widths, sf, base, (int16_t)c[1]);
+            for (int k = 0; k < 16; k++)
+                mismatches += widths[k] != want[k / 4];
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    const int32_t high[][4] = {{90, 95, 97, 99}, {98, 99, 120, 200}, {99, 99, 99, 99}, {70, 85, 85, 86}};
+    for (const auto& sf : high) {
+        int want[4];
+        reference(sf, 2, 24, want);
+        int16_t base[4] = {2, 2, 2, 2};
+        uint16_t widths[16];
+        CalcQbits(widths, sf, base, 24);
+        for (int k = 0; k < 16; k++)
+            EXPECT_EQ(widths[k], want[k / 4]) << sf[0];
+    }
+}
+
+TEST(QmfMerge, FourBandSynthesisIsThreeStagesOfSteps)
+{
+    // QMFmerge4 against the single step of each stage, over frames that carry the state on,
+    // with values up to the 32-bit limits.
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    QMF_STATE a1, a2, a3, b1, b2, b3;
+    for (QMF_STATE* q : {&a1, &a2, &a3, &b1, &b2, &b3})
+        init_qmf_state(q);
+    for (int frame = 0; frame < 200; frame++) {
+        SB sb;
+        for (int k = 0; k < 16; k++) {
+            uint32_t r = next();
+            int shift = frame < 100 ? 8 : (int)(r & 7);  // later frames reach full range
+            sb.s[16 + k] = (int32_t)next() >> shift;
+        }
+        SB copy = sb;
+        int32_t want[16], got[16], lower[8], upper[8];
+        for (int j = 0; j < 4; j++) {
+            qmf_merge(&a1, &lower[2 * j], &lower[2 * j + 1], sb.s[16 + j], sb.s[20 + j]);
+            qmf_merge(&a2, &upper[2 * j], &upper[2 * j + 1], sb.s[28 + j], sb.s[24 + j]);
+        }
+        for (int i = 0; i < 8; i++)
+            qmf_merge(&a3, &want[2 * i], &want[2 * i + 1], lower[i], upper[i]);
+        QMFmerge4(got, &b1, &b2, &b3, &copy);
+        for (int i = 0; i < 16; i++)
+            ASSERT_EQ(got[i], want[i]) << "frame " << frame << " sample " << i;
+        for (int i = 0; i < 8; i++) {
+            ASSERT_EQ(copy.s[i], lower[i]);
+            ASSERT_EQ(copy.s[8 + i], upper[i]);
+        }
+    }
+    for (auto pair : {std::make_pair(&a1, &b1), std::make_pair(&a2, &b2), std::make_pair(&a3, &b3)}) {
+        EXPECT_EQ(pair.first->writePos, pair.second->writePos);
+        EXPECT_EQ(0, memcmp(pair.first->history, pair.second->history, sizeof(a1.history)));
+    }
+}
+
 TEST(UnQuantizeSubbands, SignScaleAndZeroWidth)
 {
     uint32_t fields[16] = {0};

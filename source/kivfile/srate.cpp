@@ -28,6 +28,41 @@ static const SRATE_SETTING kSettings[] = {
     {48048, 3003, 2000, 81 * 3003 + 1},
 };
 
+// Four floats side by side in one vector register (GCC and Clang lay these out for the
+// target's SIMD unit, SSE or NEON).
+typedef float V4F __attribute__((vector_size(16)));
+
+static inline V4F Load4(const float* p)
+{
+    V4F v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// Taps of one phase, rounded up to whole vectors; the extra taps are zero.
+static inline int32_t TapStride(int32_t taps)
+{
+    return (taps + 3) & ~3;
+}
+
+// Sixteen running sums in four registers, so that the additions do not wait on each other.
+// n is a multiple of 4.
+static float Dot(const float* h, const float* x, int32_t n)
+{
+    V4F a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+    int32_t t = 0;
+    for (; t + 16 <= n; t += 16) {
+        a0 += Load4(h + t) * Load4(x + t);
+        a1 += Load4(h + t + 4) * Load4(x + t + 4);
+        a2 += Load4(h + t + 8) * Load4(x + t + 8);
+        a3 += Load4(h + t + 12) * Load4(x + t + 12);
+    }
+    for (; t < n; t += 4)
+        a0 += Load4(h + t) * Load4(x + t);
+    V4F s = (a0 + a1) + (a2 + a3);
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
 SRATE_CONVERT::SRATE_CONVERT()
     : L(0), tapsPerPhase(0), M(0), writePos(0), readPos(0), phase(0), coefficients(nullptr)
 {
@@ -56,8 +91,9 @@ int32_t SRATE_CONVERT::Initalize(int32_t outputRate)
     delete[] coefficients;
     coefficients = nullptr;
     memset(ring, 0, sizeof(ring));
+    const int32_t stride = TapStride(taps);
     float* h = new (std::nothrow) float[(size_t)(n + set->L)];
-    float* poly = new (std::nothrow) float[(size_t)set->L * (size_t)taps];
+    float* poly = new (std::nothrow) float[(size_t)set->L * (size_t)stride];
     if (!h || !poly) {
         delete[] h;
         delete[] poly;
@@ -84,27 +120,15 @@ int32_t SRATE_CONVERT::Initalize(int32_t outputRate)
         h[c - j] = (float)((double)h[c - j] * s);
     }
     // Phase p uses taps p, p + L, p + 2L, ...; the first of them meets the newest input.
-    // Stored oldest-input first so that an output is one forward run over the ring.
+    // Stored oldest-input first so that an output is one forward run over the ring, behind
+    // zero taps that round the phase up to whole vectors.
+    memset(poly, 0, sizeof(float) * (size_t)L * (size_t)stride);
     for (int32_t p = 0; p < L; p++)
         for (int32_t u = 0; u < taps; u++)
-            poly[p * taps + u] = h[p + (taps - 1 - u) * L];
+            poly[p * stride + (stride - taps) + u] = h[p + (taps - 1 - u) * L];
     delete[] h;
     coefficients = poly;
     return 0;
-}
-
-// Eight running sums side by side, so that the compiler can keep them in vector registers.
-static float Dot(const float* h, const float* x, int32_t n)
-{
-    float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int32_t t = 0;
-    for (; t + 8 <= n; t += 8)
-        for (int k = 0; k < 8; k++)
-            acc[k] += h[t + k] * x[t + k];
-    float sum = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
-    for (; t < n; t++)
-        sum += h[t] * x[t];
-    return sum;
 }
 
 static int32_t FloorToInt32(float v)
@@ -134,10 +158,11 @@ int32_t SRATE_CONVERT::Process(int32_t count, const int32_t* input, int32_t* out
         writePos = (writePos + 1) & mask;
     }
     // An output is due only once its newest input has been written.
+    const int32_t stride = TapStride(tapsPerPhase);
     int32_t i = 0;
     while (i < SRATE_MAX_OUTPUT && readPos != writePos) {
-        const float* x = ring + readPos + SRATE_RING - (tapsPerPhase - 1);
-        output[i++] = FloorToInt32(Dot(coefficients + phase * tapsPerPhase, x, tapsPerPhase));
+        const float* x = ring + readPos + SRATE_RING - (stride - 1);
+        output[i++] = FloorToInt32(Dot(coefficients + phase * stride, x, stride));
         phase += M;
         if (phase >= L) {
             phase -= L;

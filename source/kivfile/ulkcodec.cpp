@@ -136,19 +136,49 @@ void CalcQbits(uint16_t* widths, const int32_t* scaleFactors, const int16_t* bas
         bits[b] = base[b];
         remaining -= base[b];
     }
-    // Each bit goes to the loudest band counting one step per bit already given; a tie
-    // goes to the lower band.
-    for (int r = 0; r < remaining; r++) {
-        int best = 0;
-        int32_t bestNeed = 99;
+    // Each bit goes to the loudest band counting one step per bit already given (the
+    // smallest need, the search starting from 99); a tie goes to the lower band.
+    int32_t least = need[0];
+    for (int b = 1; b < 4; b++)
+        least = need[b] < least ? need[b] : least;
+    if (remaining > 0 && least + remaining < 99) {
+        // The same result without a search per bit: the quietest needs are raised to a
+        // common level, the highest the budget reaches, and the bits left over go one each
+        // to the bands at that level, lower band first.
+        int32_t level = least;
+        for (;;) {
+            int32_t cost = 0;
+            for (int b = 0; b < 4; b++)
+                cost += need[b] <= level ? level + 1 - need[b] : 0;
+            if (cost > remaining)
+                break;
+            level++;
+        }
+        int32_t left = remaining;
         for (int b = 0; b < 4; b++) {
-            if (need[b] < bestNeed) {
-                bestNeed = need[b];
-                best = b;
+            int32_t raise = need[b] < level ? level - need[b] : 0;
+            bits[b] += raise;
+            left -= raise;
+        }
+        for (int b = 0; b < 4 && left > 0; b++) {
+            if (need[b] <= level) {
+                bits[b]++;
+                left--;
             }
         }
-        need[best]++;
-        bits[best]++;
+    } else {
+        for (int r = 0; r < remaining; r++) {
+            int best = 0;
+            int32_t bestNeed = 99;
+            for (int b = 0; b < 4; b++) {
+                if (need[b] < bestNeed) {
+                    bestNeed = need[b];
+                    best = b;
+                }
+            }
+            need[best]++;
+            bits[best]++;
+        }
     }
     for (int k = 0; k < 16; k++)
         widths[k] = (uint16_t)bits[k / 4];
@@ -195,6 +225,55 @@ void qmf_merge(QMF_STATE* q, int32_t* out1, int32_t* out2, int32_t a, int32_t b)
     *out2 = (int32_t)(even / 256);
 }
 
+// Pairs of doubles, one vector register: the even and the odd tap of one stored pair go
+// through the multiply-add side by side. Every product and partial sum is an integer far
+// below 2^53, so the double sums are exact in any order, as the 64-bit ones are.
+typedef double V2D __attribute__((vector_size(16)));
+
+static const V2D kCoefPairs[12] = {{3, -11},     {-11, 53},   {12, -156},  {32, 362},
+                                   {-210, -805}, {951, 3876}, {3876, 951}, {-805, -210},
+                                   {362, 32},    {-156, 12},  {53, -11},   {-11, 3}};
+
+// count steps of qmf_merge at once, with the same results and the same final state: the
+// ring is laid out oldest first in a straight buffer, so that each step's twelve pairs are
+// one unbroken run and the sums need no wrapping index.
+static void MergeBlock(QMF_STATE* q, const int32_t* a, const int32_t* b, int count, int32_t* out)
+{
+    int32_t lin[24 + 16];
+    V2D pairs[12 + 8];
+    const int p = q->writePos;
+    for (int j = 0; j < 24 - p; j++)
+        lin[j] = q->history[p + j];
+    for (int j = 0; j < p; j++)
+        lin[24 - p + j] = q->history[j];
+    for (int j = 0; j < 12; j++)
+        pairs[j] = V2D{(double)lin[2 * j], (double)lin[2 * j + 1]};
+    for (int i = 0; i < count; i++) {
+        int32_t even = (int32_t)((uint32_t)a[i] + (uint32_t)b[i]) / 16;
+        int32_t odd = (int32_t)((uint32_t)a[i] - (uint32_t)b[i]) / 16;
+        lin[24 + 2 * i] = even;
+        lin[25 + 2 * i] = odd;
+        pairs[12 + i] = V2D{(double)even, (double)odd};
+        const V2D* w = pairs + i + 1;
+        V2D s0 = kCoefPairs[0] * w[0], s1 = kCoefPairs[1] * w[1], s2 = kCoefPairs[2] * w[2];
+        for (int k = 3; k < 12; k += 3) {
+            s0 += kCoefPairs[k] * w[k];
+            s1 += kCoefPairs[k + 1] * w[k + 1];
+            s2 += kCoefPairs[k + 2] * w[k + 2];
+        }
+        V2D sum = s0 + s1 + s2;
+        // The quotients are exact; the conversion truncates toward zero like the division.
+        out[2 * i] = (int32_t)(int64_t)(sum[1] / 256.0);
+        out[2 * i + 1] = (int32_t)(int64_t)(sum[0] / 256.0);
+    }
+    const int np = (p + 2 * count) % 24;
+    for (int j = 0; j < 24 - np; j++)
+        q->history[np + j] = lin[2 * count + j];
+    for (int j = 0; j < np; j++)
+        q->history[j] = lin[2 * count + 24 - np + j];
+    q->writePos = (int16_t)np;
+}
+
 void QMFmerge4(int32_t* out, QMF_STATE* q1, QMF_STATE* q2, QMF_STATE* q3, SB* sb)
 {
     KIV_ASSERT(out && q1 && q2 && q3 && sb);
@@ -204,13 +283,10 @@ void QMFmerge4(int32_t* out, QMF_STATE* q1, QMF_STATE* q2, QMF_STATE* q3, SB* sb
     const int32_t* band1 = &sb->s[20];
     const int32_t* band2 = &sb->s[24];
     const int32_t* band3 = &sb->s[28];
-    for (int j = 0; j < 4; j++)
-        qmf_merge(q1, &lower[2 * j], &lower[2 * j + 1], band0[j], band1[j]);
+    MergeBlock(q1, band0, band1, 4, lower);
     // The upper half-band is spectrally inverted: band 3 is its lower part.
-    for (int j = 0; j < 4; j++)
-        qmf_merge(q2, &upper[2 * j], &upper[2 * j + 1], band3[j], band2[j]);
-    for (int i = 0; i < 8; i++)
-        qmf_merge(q3, &out[2 * i], &out[2 * i + 1], lower[i], upper[i]);
+    MergeBlock(q2, band3, band2, 4, upper);
+    MergeBlock(q3, lower, upper, 8, out);
 }
 
 void Decode_US(int32_t* out, STREAM* st)

@@ -1,0 +1,108 @@
+// Decoding and resampling of 60 s of coded stereo (format 2) to 48000 Hz, sector by sector
+// as the transmitter converter does it, and libsoxr (HQ) resampling the same decoded PCM.
+// Prints the best of several runs of each, in milliseconds and as multiples of real time.
+#include <soxr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "srate.h"
+#include "ulk_test_encoder.h"
+#include "ulkcodec.h"
+
+static const int kSeconds = 60;
+static const int kRuns = 15;
+
+static double Milliseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+static std::vector<int32_t> Music(size_t n, double f1, double f2)
+{
+    std::vector<int32_t> v(n);
+    for (size_t i = 0; i < n; i++) {
+        double t = (double)i / 32000.0;
+        v[i] = (int32_t)(2.0e6 * sin(2 * M_PI * f1 * t) + 1.0e6 * sin(2 * M_PI * f2 * t) +
+                         3.0e5 * sin(2 * M_PI * 7001.0 * t));
+    }
+    return v;
+}
+
+int main()
+{
+    const size_t samples = (size_t)kSeconds * 32000;
+    std::vector<uint8_t> coded =
+        UlkTestEncodeSectors(ULK_FORMAT_ST, Music(samples, 440.0, 3001.0), Music(samples, 523.0, 2003.0), 0);
+    const size_t sectors = coded.size() / ULK_SECTOR_BYTES;
+
+    std::vector<int32_t> pcmL, pcmR;      // decoded, for libsoxr
+    std::vector<int32_t> outL, outR;
+    int32_t decL[ULK_MAX_SECTOR_SAMPLES], decR[ULK_MAX_SECTOR_SAMPLES];
+    int32_t resL[SRATE_MAX_OUTPUT], resR[SRATE_MAX_OUTPUT];
+    double bestDecode = 1e30, bestBoth = 1e30;
+    size_t outputs = 0;
+    for (int run = 0; run < kRuns; run++) {
+        DECstream.formatCode = ULK_FORMAT_ST;
+        InitCodecs(&DECstream);
+        auto t0 = std::chrono::steady_clock::now();
+        for (size_t s = 0; s < sectors; s++)
+            ULK_DecodeSector(decL, decR, &coded[s * ULK_SECTOR_BYTES], ULK_FORMAT_ST, 0);
+        bestDecode = std::min(bestDecode, Milliseconds(t0));
+
+        InitCodecs(&DECstream);
+        gSRC_LEFT.Initalize(48000);
+        gSRC_RITE.Initalize(48000);
+        outputs = 0;
+        auto t1 = std::chrono::steady_clock::now();
+        for (size_t s = 0; s < sectors; s++) {
+            int32_t m = ULK_DecodeSector(decL, decR, &coded[s * ULK_SECTOR_BYTES], ULK_FORMAT_ST, 0);
+            int32_t n = gSRC_LEFT.Process(m, decL, resL);
+            gSRC_RITE.Process(m, decR, resR);
+            outputs += (size_t)n;
+            if (run == 0) {
+                pcmL.insert(pcmL.end(), decL, decL + m);
+                pcmR.insert(pcmR.end(), decR, decR + m);
+            }
+        }
+        double t = Milliseconds(t1);
+        if (run > 0)  // the first run also keeps the PCM
+            bestBoth = std::min(bestBoth, t);
+    }
+
+    std::vector<int32_t> interleaved(pcmL.size() * 2);
+    for (size_t i = 0; i < pcmL.size(); i++) {
+        interleaved[2 * i] = pcmL[i];
+        interleaved[2 * i + 1] = pcmR[i];
+    }
+    std::vector<int32_t> soxrOut((size_t)((double)pcmL.size() * 1.5) * 2 + 256);
+    double bestSoxr = 1e30;
+    size_t soxrDone = 0;
+    for (int run = 0; run < kRuns; run++) {
+        soxr_io_spec_t io = soxr_io_spec(SOXR_INT32_I, SOXR_INT32_I);
+        soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+        soxr_runtime_spec_t rt = soxr_runtime_spec(1);  // one thread, like the engine
+        auto t0 = std::chrono::steady_clock::now();
+        soxr_error_t err = soxr_oneshot(32000.0, 48000.0, 2, interleaved.data(), pcmL.size(), NULL,
+                                        soxrOut.data(), soxrOut.size() / 2, &soxrDone, &io, &q, &rt);
+        if (err) {
+            printf("libsoxr: %s\n", err);
+            return 1;
+        }
+        bestSoxr = std::min(bestSoxr, Milliseconds(t0));
+    }
+
+    const double audioMs = kSeconds * 1000.0;
+    printf("coded stereo (format 2): %d s, %zu sectors, %zu outputs per channel at 48000 Hz\n",
+           kSeconds, sectors, outputs);
+    printf("decode only:                 %8.1f ms  (%6.0f x real time)\n", bestDecode,
+           audioMs / bestDecode);
+    printf("decode + resample to 48000:  %8.1f ms  (%6.0f x real time)\n", bestBoth,
+           audioMs / bestBoth);
+    printf("libsoxr HQ on the same PCM:  %8.1f ms  (%6.0f x real time), %zu outputs\n", bestSoxr,
+           audioMs / bestSoxr, soxrDone);
+    return 0;
+}
