@@ -135,8 +135,10 @@ int OpenWrapperFiles()
     int count = 0;
     for (int n = 0; n < MAX_WRAPPER_FILES && gWNames[n][0]; n++) {
         char path[KIV_PATH_MAX];
-        if (KivPathJoin(path, (int)sizeof path, gWrapperFilesPath, gWNames[n]) != 0)
-            break;
+        if (KivPathJoin(path, (int)sizeof path, gWrapperFilesPath, gWNames[n]) != 0) {
+            eprintf("Card folder path too long: '%.200s...'\n", gWrapperFilesPath);
+            return -1;
+        }
         int64_t size = 0;
         int found = InputFileSize(path, &size);
         if (found < 0) {
