@@ -2,6 +2,7 @@
 // independence from the block size, the constant-input gain, set-up and reset, and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -81,6 +82,15 @@ TEST(Srate, OutputDoesNotDependOnTheBlockSize)
             EXPECT_EQ(Convert(&src, in, block), whole) << r.rate << " block " << block;
         }
     }
+    // At 96000, 700 inputs are due 2100 outputs: each call stops at 2048 and the rest come
+    // first in the next call.
+    SRATE_CONVERT src;
+    ASSERT_EQ(src.Initalize(96000), 0);
+    std::vector<int32_t> capped = Convert(&src, in, 700);
+    ASSERT_EQ(src.Initalize(96000), 0);
+    std::vector<int32_t> single = Convert(&src, in, 1);
+    ASSERT_LT(capped.size(), single.size());
+    EXPECT_TRUE(std::equal(capped.begin(), capped.end(), single.begin()));
 }
 
 TEST(Srate, ConstantInputKeepsItsLevel)

@@ -45,22 +45,36 @@ static inline int32_t TapStride(int32_t taps)
     return (taps + 3) & ~3;
 }
 
-// Sixteen running sums in four registers, so that the additions do not wait on each other.
-// n is a multiple of 4.
-static float Dot(const float* h, const float* x, int32_t n)
+// K outputs that share their newest input (the phases due at one read position) in one
+// pass over the inputs, each in sixteen running sums held in four registers so that the
+// additions do not wait on each other. Each output's sums are formed in the same order
+// whatever K is, so the grouping never changes a result. n is a multiple of 4.
+template <int K>
+static inline void Dot(const float* const* h, const float* x, int32_t n, float* out)
 {
-    V4F a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+    V4F a[K][4];
+    for (int k = 0; k < K; k++)
+        for (int j = 0; j < 4; j++)
+            a[k][j] = V4F{0, 0, 0, 0};
     int32_t t = 0;
     for (; t + 16 <= n; t += 16) {
-        a0 += Load4(h + t) * Load4(x + t);
-        a1 += Load4(h + t + 4) * Load4(x + t + 4);
-        a2 += Load4(h + t + 8) * Load4(x + t + 8);
-        a3 += Load4(h + t + 12) * Load4(x + t + 12);
+        V4F x0 = Load4(x + t), x1 = Load4(x + t + 4), x2 = Load4(x + t + 8), x3 = Load4(x + t + 12);
+        for (int k = 0; k < K; k++) {
+            a[k][0] += Load4(h[k] + t) * x0;
+            a[k][1] += Load4(h[k] + t + 4) * x1;
+            a[k][2] += Load4(h[k] + t + 8) * x2;
+            a[k][3] += Load4(h[k] + t + 12) * x3;
+        }
     }
-    for (; t < n; t += 4)
-        a0 += Load4(h + t) * Load4(x + t);
-    V4F s = (a0 + a1) + (a2 + a3);
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    for (; t < n; t += 4) {
+        V4F x0 = Load4(x + t);
+        for (int k = 0; k < K; k++)
+            a[k][0] += Load4(h[k] + t) * x0;
+    }
+    for (int k = 0; k < K; k++) {
+        V4F s = (a[k][0] + a[k][1]) + (a[k][2] + a[k][3]);
+        out[k] = (s[0] + s[1]) + (s[2] + s[3]);
+    }
 }
 
 SRATE_CONVERT::SRATE_CONVERT()
@@ -131,14 +145,15 @@ int32_t SRATE_CONVERT::Initalize(int32_t outputRate)
     return 0;
 }
 
-static int32_t FloorToInt32(float v)
+// floor() into an int32_t, held at the type's limits; truncation corrected by one below
+// zero, which is all floor needs and cheaper than the library call.
+static inline int32_t FloorToInt32(float v)
 {
-    float f = floorf(v);
-    if (!(f > -2147483648.0f))
-        return INT32_MIN;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    return (int32_t)f;
+    if (v >= -2147483648.0f && v < 2147483648.0f) {
+        int32_t t = (int32_t)v;
+        return t - ((float)t > v ? 1 : 0);
+    }
+    return v > 0 ? INT32_MAX : INT32_MIN;
 }
 
 int32_t SRATE_CONVERT::Process(int32_t count, const int32_t* input, int32_t* output)
@@ -162,8 +177,19 @@ int32_t SRATE_CONVERT::Process(int32_t count, const int32_t* input, int32_t* out
     int32_t i = 0;
     while (i < SRATE_MAX_OUTPUT && readPos != writePos) {
         const float* x = ring + readPos + SRATE_RING - (stride - 1);
-        output[i++] = FloorToInt32(Dot(coefficients + phase * stride, x, stride));
-        phase += M;
+        const float* h[2] = {coefficients + phase * stride, nullptr};
+        float sum[2];
+        if (phase + M < L && i + 1 < SRATE_MAX_OUTPUT) {
+            h[1] = h[0] + M * stride;
+            Dot<2>(h, x, stride, sum);
+            output[i++] = FloorToInt32(sum[0]);
+            output[i++] = FloorToInt32(sum[1]);
+            phase += 2 * M;
+        } else {
+            Dot<1>(h, x, stride, sum);
+            output[i++] = FloorToInt32(sum[0]);
+            phase += M;
+        }
         if (phase >= L) {
             phase -= L;
             readPos = (readPos + 1) & mask;
