@@ -120,7 +120,15 @@ TEST(Srate, InitalizeBuildsTheSameFilterAndEmptiesTheHistory)
         EXPECT_EQ(src.L, r.L);
         EXPECT_EQ(src.M, r.M);
         EXPECT_EQ(src.tapsPerPhase, 81);
-        const size_t count = (size_t)src.L * (size_t)src.tapsPerPhase;
+        const int32_t row = (src.tapsPerPhase + 3) & ~3;
+        const size_t count = (size_t)src.L * (size_t)row;
+        // Every phase passes a constant with a gain of 1 (within a few millionths).
+        for (int32_t p = 0; p < src.L; p++) {
+            double sum = 0;
+            for (int32_t t = 0; t < row; t++)
+                sum += src.coefficients[(size_t)p * (size_t)row + (size_t)t];
+            ASSERT_NEAR(sum, 1.0, 3e-6) << r.rate << " phase " << p;
+        }
         std::vector<float> first(src.coefficients, src.coefficients + count);
         std::vector<int32_t> fresh = Convert(&src, Tone(3000, 1003.0, 2.0e6), 576);
         Convert(&src, Tone(5000, 7001.0, 3.0e6), 800);

@@ -34,8 +34,9 @@ public:
     int32_t writePos;       // next ring slot to be written
     int32_t readPos;        // ring slot of the newest input the next output uses
     int32_t phase;          // 0 to L - 1
-    // The filter in polyphase order: phase p's taps lie at p * tapsPerPhase, oldest input's
-    // tap first. None until the first set-up.
+    // The filter in polyphase order, one row per phase, oldest input's tap first; each row
+    // is rounded up to a multiple of 4 taps with zero taps in front. None until the first
+    // set-up.
     float* coefficients;
     // The last SRATE_RING inputs, each held twice (at i and i + SRATE_RING), so that the
     // taps of one output always read one unbroken run.
