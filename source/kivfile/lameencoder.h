@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 // The most bytes LAME can produce for one call of n samples per channel (its own
 // worst-case rule). The output buffer is grown to this before every call: the converters
@@ -19,6 +20,21 @@
 inline int64_t LameWorstCaseBytes(int32_t samplesPerChannel)
 {
     return ((int64_t)samplesPerChannel * 5 + 3) / 4 + 7200;
+}
+
+// Grows buffer (of size bytes) to LameWorstCaseBytes(samplesPerChannel) when it is smaller.
+// 0, or -1 when the memory cannot be had (buffer and size stay as they were).
+inline int32_t LameReserveBuffer(uint8_t*& buffer, uint32_t& size, int32_t samplesPerChannel)
+{
+    int64_t need = LameWorstCaseBytes(samplesPerChannel);
+    if (need <= (int64_t)size)
+        return 0;
+    uint8_t* bigger = need <= INT32_MAX ? (uint8_t*)realloc(buffer, (size_t)need) : NULL;
+    if (!bigger)
+        return -1;
+    buffer = bigger;
+    size = (uint32_t)need;
+    return 0;
 }
 
 #ifndef _WIN32
@@ -48,14 +64,13 @@ public:
 private:
 #ifdef _WIN32
     int32_t EncodeChunk(const int16_t* samples, uint32_t total);
-    int32_t GrowBuffer(int32_t samplesPerChannel);
     void EndStream();
     void Reset();
 
     FILE* pFileOut;
     char* pFileName;
     unsigned long inputSamples;   // reported by the DLL, not used further
-    unsigned long mp3BufferSize;
+    uint32_t mp3BufferSize;
     void* stream;
     unsigned long lastError;
     uint8_t* mp3Buffer;
@@ -66,13 +81,12 @@ private:
 #else
     int32_t InitEncoder(int32_t sampleRate, int32_t channelCount);
     void ShowInfo();
-    int32_t GrowBuffer(int32_t samplesPerChannel);
     int32_t WriteOut(int32_t bytes);
     void Reset();
 
     uint8_t* mp3Buffer;
     FILE* pFileOut;
-    int32_t mp3BufferSize;
+    uint32_t mp3BufferSize;
     const LAME_API* lame;
     void* gf;
     char* id3Title;

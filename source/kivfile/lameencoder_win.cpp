@@ -237,29 +237,16 @@ int32_t LameEncoder::Open(const char* path, int32_t sampleRate, int32_t stereo)
     return 0;
 }
 
-int32_t LameEncoder::GrowBuffer(int32_t samplesPerChannel)
-{
-    int64_t need = LameWorstCaseBytes(samplesPerChannel);
-    if (need <= (int64_t)mp3BufferSize)
-        return 0;
-    uint8_t* bigger = need <= INT32_MAX ? (uint8_t*)realloc(mp3Buffer, (size_t)need) : NULL;
-    if (!bigger) {
-        eprintf("Out of memory");
-        return -1;
-    }
-    mp3Buffer = bigger;
-    mp3BufferSize = (unsigned long)need;
-    return 0;
-}
-
 // One beEncodeChunk of total samples (all channels), its output written at once.
 int32_t LameEncoder::EncodeChunk(const int16_t* samples, uint32_t total)
 {
     DWORD produced = 0;
     // The DLL passes no output size to the encoder: the buffer must already hold the worst
     // case of this chunk.
-    if (GrowBuffer((int32_t)(total / (uint32_t)channels)) < 0)
+    if (LameReserveBuffer(mp3Buffer, mp3BufferSize, (int32_t)(total / (uint32_t)channels)) < 0) {
+        eprintf("Out of memory");
         return -1;
+    }
     lastError = beEncodeChunk(stream, total, const_cast<short*>(samples), mp3Buffer, &produced);
     if (lastError != 0) {
         EndStream();

@@ -260,21 +260,6 @@ void LameEncoder::ShowInfo()
             0.1 * (int)(ratio * 10 + 0.5), lame->lame_get_quality(gf));
 }
 
-int32_t LameEncoder::GrowBuffer(int32_t samplesPerChannel)
-{
-    int64_t need = LameWorstCaseBytes(samplesPerChannel);
-    if (need <= mp3BufferSize)
-        return 0;
-    uint8_t* bigger = need <= INT32_MAX ? (uint8_t*)realloc(mp3Buffer, (size_t)need) : NULL;
-    if (!bigger) {
-        eprintf("MP3 buffer is not big enough");
-        return -1;
-    }
-    mp3Buffer = bigger;
-    mp3BufferSize = (int32_t)need;
-    return 0;
-}
-
 static void ReportWriteError()
 {
     eprintf("Error writing mp3 output");
@@ -295,15 +280,17 @@ int32_t LameEncoder::Write(const int16_t* samples, int32_t count)
     KIV_ASSERT(samples);
     if (!gf || !pFileOut || count < 0)
         return -1;
-    if (GrowBuffer(count) < 0)
+    if (LameReserveBuffer(mp3Buffer, mp3BufferSize, count) < 0) {
+        eprintf("MP3 buffer is not big enough");
         return -1;
+    }
 
     int r;
     if (lame->lame_get_num_channels(gf) == 1)
-        r = lame->lame_encode_buffer(gf, samples, samples, count, mp3Buffer, mp3BufferSize);
+        r = lame->lame_encode_buffer(gf, samples, samples, count, mp3Buffer, (int)mp3BufferSize);
     else
         r = lame->lame_encode_buffer_interleaved(gf, const_cast<int16_t*>(samples), count,
-                                                 mp3Buffer, mp3BufferSize);
+                                                 mp3Buffer, (int)mp3BufferSize);
     if (r == -1) {
         eprintf("MP3 buffer is not big enough");
         return -1;
@@ -321,7 +308,7 @@ int32_t LameEncoder::Close()
         return -1;
 
     int32_t result = 0;
-    int r = lame->lame_encode_flush(gf, mp3Buffer, mp3BufferSize);
+    int r = lame->lame_encode_flush(gf, mp3Buffer, (int)mp3BufferSize);
     if (r == -1) {
         eprintf("MP3 buffer is not big enough");
         result = -1;

@@ -62,3 +62,34 @@ if(NOT WIN32)
     KIV_LIBMP3LAME="${KIV_LIBMP3LAME}" KIV_LAME_STUB_DIR="${KIV_LAME_STUB_DIR}"
     KIV_LAME_STUBS="${stubs}")
 endif()
+
+if(WIN32)
+  set(KIV_LAME_DLL_CACHE ${CMAKE_BINARY_DIR}/lame)
+  add_custom_target(lame_enc_dll ALL
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-lame-dll ${KIV_LAME_DLL_CACHE} ${CMAKE_C_COMPILER}
+            ${CMAKE_CURRENT_BINARY_DIR}
+    COMMENT "lame_enc.dll from Debian's LAME source (kept in ${KIV_LAME_DLL_CACHE})"
+    VERBATIM)
+  add_dependencies(lame_test lame_enc_dll)
+  add_dependencies(lame_win_test lame_enc_dll)
+  add_dependencies(lame_load_win_test lame_enc_dll)
+
+  kiv_lame_stub_source(${KIV_LAME_STUB_DIR}/bestub.c beWriteVBRHeader "__declspec(dllexport)"
+                       ${KIV_LAME_DLL_FUNCTIONS})
+  add_library(lame_enc_stub SHARED ${KIV_LAME_STUB_DIR}/bestub.c)
+  set_target_properties(lame_enc_stub PROPERTIES
+    PREFIX "" OUTPUT_NAME lame_enc RUNTIME_OUTPUT_DIRECTORY ${KIV_LAME_STUB_DIR})
+  add_dependencies(lame_load_win_test lame_enc_stub)
+  set_target_properties(lame_load_win_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/lame_nodll)
+  target_compile_definitions(lame_load_win_test PRIVATE
+    KIV_LAME_DLL="${KIV_LAME_DLL_CACHE}/lame_enc.dll"
+    KIV_LAME_STUB_DLL="${KIV_LAME_STUB_DIR}/lame_enc.dll")
+
+  # The files the Windows encoder wrote, checked by the native tools once it has run.
+  add_test(NAME lame_win_tools
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/lame_win_check.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/work/lame_win_test)
+  set_tests_properties(lame_win_test PROPERTIES FIXTURES_SETUP lame_win_files)
+  set_tests_properties(lame_win_tools PROPERTIES FIXTURES_REQUIRED lame_win_files SKIP_RETURN_CODE 77)
+endif()
