@@ -1,0 +1,457 @@
+// The recorder segment mirror, driven through KIVmain as a front end drives it: poly and
+// mono files of 16 and 24 bits from both chunk layouts and all card byte orders on
+// scattered block chains, every output byte checked; names, skipped segments, Stop, failing
+// writes and creates, damaged chains; and the sizes, names and MP3 mix it works out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "cardaudio.h"
+#include "disk.h"
+#include "kivmain.h"
+#include "mirrorcard.h"
+#include "recording_gui.h"
+#include "sarnmirror.h"
+#include "scratch.h"
+
+namespace {
+
+void PutLE(std::vector<uint8_t>& b, size_t at, uint32_t v, int width)
+{
+    for (int i = 0; i < width; i++)
+        b[at + (size_t)i] = (uint8_t)(v >> (8 * i));
+}
+
+std::string Leaf(int segment, int track = 0)
+{
+    std::string s = std::string(MIRROR_CARD_FOLDER) + "00" + std::to_string(segment);
+    if (track)
+        s += "_" + std::to_string(track);
+    return s + ".WAV";
+}
+
+class MirrorTest : public ::testing::Test {
+protected:
+    std::string root;
+    long long logStart = 0;
+
+    void SetUp() override
+    {
+        GuiReset();
+        DiskResetAll();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        root = ScratchDir(name);
+        logStart = FileExists("info.txt") ? FileSize("info.txt") : 0;
+    }
+    void TearDown() override
+    {
+        DiskResetAll();
+        SARN_SetFileWriter(NULL);
+        GuiReset();
+    }
+    // What the runs of this test wrote to "info.txt".
+    std::string RunLog() const
+    {
+        std::string all = ReadTextFile("info.txt");
+        return all.size() > (size_t)logStart ? all.substr((size_t)logStart) : std::string();
+    }
+    void LoadCard(const CARD_SPEC& card, const SETTINGS& s)
+    {
+        ASSERT_EQ(MirrorLoad(root, card, s), 0);
+        ASSERT_EQ(DiskSegmentCount(), 2);
+    }
+    // A fresh root for each case of a table.
+    void NextCase()
+    {
+        static int n = 0;
+        GuiReset();
+        DiskResetAll();
+        root = ScratchDir("case" + std::to_string(++n));
+        logStart = FileExists("info.txt") ? FileSize("info.txt") : 0;
+    }
+};
+
+struct CONVERSION_CASE {
+    int outtype;   // settings: 0 poly, 1 mono
+    int bitdepth;  // settings: 0 16 bit, 1 24 bit
+    int tracks;    // settings' track mask
+    CARD_ORDER order;
+};
+
+class MirrorConversion : public MirrorTest, public ::testing::WithParamInterface<CONVERSION_CASE> {};
+
+TEST_P(MirrorConversion, EverySampleOfEveryFile)
+{
+    const CONVERSION_CASE c = GetParam();
+    const SETTINGS s = MirrorSettings(root, c.outtype, c.bitdepth, c.tracks);
+    LoadCard(MirrorCard(c.order), s);
+    ASSERT_EQ(MirrorConvert(s), 0);
+
+    const int b = c.bitdepth ? 3 : 2;
+    const uint32_t sel = (uint32_t)c.tracks & 0xF;
+    for (int seg = 1; seg <= 2; seg++) {
+        SCOPED_TRACE(seg);
+        if (c.outtype == 0) {
+            ExpectMirrorWav(MirrorOut(root, Leaf(seg)), __builtin_popcount(sel), 8 * b,
+                            CardExpectedPcm(sel, MIRROR_CARD_SAMPLES, b));
+            continue;
+        }
+        EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(seg))));
+        for (int t = 0; t < 4; t++) {
+            if ((sel >> t) & 1)
+                ExpectMirrorWav(MirrorOut(root, Leaf(seg, t + 1)), 1, 8 * b,
+                                CardExpectedPcm(1u << t, MIRROR_CARD_SAMPLES, b));
+            else
+                EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(seg, t + 1))));
+        }
+    }
+    const std::vector<std::string> report = TextLines(MirrorOut(root, "SoundReport_DAY1.csv"));
+    ASSERT_EQ(report.size(), 4u);
+    EXPECT_EQ(report[2].rfind("1,DAY1001.WAV,4,", 0), 0u) << report[2];
+    EXPECT_EQ(report[3].rfind("2,DAY1002.WAV,4,", 0), 0u) << report[3];
+    // The byte count matched the expectation in every file set (mono counts every lane).
+    EXPECT_EQ(CountIn(gGui.log, "WARNING"), 0);
+    EXPECT_TRUE(gGui.errorBoxes.empty()) << gGui.errorBoxes[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirror, MirrorConversion,
+    ::testing::Values(CONVERSION_CASE{0, 1, 0xFFFFFF, CARD_NATIVE}, CONVERSION_CASE{0, 0, 0xFFFFFF, CARD_NATIVE},
+                      CONVERSION_CASE{0, 1, 0x5, CARD_NATIVE}, CONVERSION_CASE{0, 0, 0x5, CARD_NATIVE},
+                      CONVERSION_CASE{1, 1, 0xFFFFFF, CARD_NATIVE}, CONVERSION_CASE{1, 0, 0xFFFFFF, CARD_NATIVE},
+                      CONVERSION_CASE{1, 1, 0x5, CARD_NATIVE}, CONVERSION_CASE{1, 0, 0x5, CARD_NATIVE},
+                      CONVERSION_CASE{1, 1, 0x5, CARD_WORD_SWAPPED}, CONVERSION_CASE{0, 1, 0xFFFFFF, CARD_WORD_SWAPPED},
+                      CONVERSION_CASE{0, 0, 0xFFFFFF, CARD_FIELD_REVERSED},
+                      CONVERSION_CASE{1, 1, 0xA, CARD_FIELD_REVERSED}));
+
+TEST_F(MirrorTest, NameStyleOnePrefixesSceneAndTake)
+{
+    SETTINGS s = MirrorSettings(root, 1, 1, 0x1);
+    s.outname = 1;
+    LoadCard(MirrorCard(), s);
+    ASSERT_EQ(MirrorConvert(s), 0);
+    ExpectMirrorWav(MirrorOut(root, "SC1_TT1_DAY1001_1.WAV"), 1, 24, CardExpectedPcm(0x1, MIRROR_CARD_SAMPLES, 3));
+    ExpectMirrorWav(MirrorOut(root, "SC2_TT1_DAY1002_1.WAV"), 1, 24, CardExpectedPcm(0x1, MIRROR_CARD_SAMPLES, 3));
+}
+
+TEST_F(MirrorTest, NoSelectedTrackSkipsEverySegment)
+{
+    const SETTINGS s = MirrorSettings(root, 0, 1, 0);
+    LoadCard(MirrorCard(), s);
+    ASSERT_EQ(MirrorConvert(s), 0);
+    const std::string log = RunLog();
+    EXPECT_EQ(CountIn(log, "Skipped Seg 1 (no tracks selected)\n"), 1);
+    EXPECT_EQ(CountIn(log, "Skipped Seg 2 (no tracks selected)\n"), 1);
+    EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(1))));
+    EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(2))));
+    EXPECT_EQ(TextLines(MirrorOut(root, "SoundReport_DAY1.csv")).size(), 2u);
+}
+
+TEST_F(MirrorTest, OldBlockHeadersDecideTheFileSetOnce)
+{
+    // Version 4 blocks of tracks 1 and 2 under a directory mask that says tracks 3 and 4.
+    CARD_SPEC card = MirrorCard();
+    CARD_DIR_ENTRY& e = card.folders[0].entries[0];
+    CARD_SEGMENT_AUDIO a = MirrorCardPlan(1);
+    a.chMask = 0x3;
+    a.version = 4;
+    CardPlaceSegmentAudio(card, e, a);
+    e.chMask = 0xC;
+    for (int outtype : {0, 1}) {
+        SCOPED_TRACE(outtype);
+        NextCase();
+        const SETTINGS s = MirrorSettings(root, outtype, 1, 0xFFFFFF);
+        LoadCard(card, s);
+        ASSERT_EQ(MirrorConvert(s), 0);
+        if (outtype == 0) {
+            ExpectMirrorWav(MirrorOut(root, Leaf(1)), 2, 24, CardExpectedPcm(0x3, MIRROR_CARD_SAMPLES, 3));
+            EXPECT_EQ(CountIn(gGui.log, "WARNING:(0,<MIR_Kiv2BWFPcCh_ERR1>)"), 1);
+        } else {
+            ExpectMirrorWav(MirrorOut(root, Leaf(1, 1)), 1, 24, CardExpectedPcm(0x1, MIRROR_CARD_SAMPLES, 3));
+            ExpectMirrorWav(MirrorOut(root, Leaf(1, 2)), 1, 24, CardExpectedPcm(0x2, MIRROR_CARD_SAMPLES, 3));
+            EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(1, 3))));
+            EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(1, 4))));
+        }
+        EXPECT_TRUE(gGui.errorBoxes.empty());
+    }
+}
+
+TEST_F(MirrorTest, ShortChainKeepsAValidFileOfWhatItHeld)
+{
+    // The directory claims more samples than the three blocks of its SizeLBA hold.
+    CARD_SPEC card = MirrorCard();
+    card.folders[0].entries[0].sizeLBA = 3 * CARD_BLOCK_SECTORS + 100;
+    const SETTINGS s = MirrorSettings(root, 0, 1, 0xFFFFFF);
+    LoadCard(card, s);
+    ASSERT_EQ(MirrorConvert(s), 0);
+    ExpectMirrorWav(MirrorOut(root, Leaf(1)), 4, 24, CardExpectedPcm(0xF, 3 * 170 * 32, 3));
+    EXPECT_EQ(CountIn(gGui.log, "WARNING:(0,<MIR_Mir1Seg_bytecnt_WARN>)"), 1);
+    EXPECT_EQ(CountIn(RunLog(), "Total=" + std::to_string(6144 + 3 * 170 * 32 * 12) + " Calc=" +
+                                  std::to_string(6144 + MIRROR_CARD_SAMPLES * 12)),
+              1);
+}
+
+TEST_F(MirrorTest, StopKeepsWhatWasWrittenAndSaysSoOnce)
+{
+    struct {
+        int outtype;
+        long stopAt;        // progress updates come once per block, four per segment
+        int completeSegs;   // segments written whole before the stop
+        int keptSamples;    // samples of the stopped segment's files
+    } cases[] = {{0, 6, 1, 170 * 32}, {1, 1, 0, 0}, {1, 4, 0, 3 * 170 * 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        NextCase();
+        const SETTINGS s = MirrorSettings(root, c.outtype, 1, 0xFFFFFF);
+        LoadCard(MirrorCard(), s);
+        gGui.stopAtUpdate = c.stopAt;
+        ASSERT_EQ(MirrorConvert(s), -1);
+        EXPECT_EQ(gGui.updates, c.stopAt);
+        EXPECT_EQ(CountIn(gGui.errorBoxes, "Aborted by user"), 1);
+        const int stopped = c.completeSegs + 1;
+        for (int seg = 1; seg <= stopped; seg++) {
+            const uint64_t samples = seg == stopped ? (uint64_t)c.keptSamples : MIRROR_CARD_SAMPLES;
+            if (c.outtype == 0)
+                ExpectMirrorWav(MirrorOut(root, Leaf(seg)), 4, 24, CardExpectedPcm(0xF, samples, 3));
+            else
+                for (int t = 0; t < 4; t++)
+                    ExpectMirrorWav(MirrorOut(root, Leaf(seg, t + 1)), 1, 24, CardExpectedPcm(1u << t, samples, 3));
+        }
+        EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(stopped + 1))));
+        EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(stopped + 1, 1))));
+        EXPECT_EQ(CountIn(gGui.errorBoxes, "WARNING: DeleteFile() not implemented"), c.outtype == 0 ? 1 : 4);
+    }
+}
+
+// Fails the given call of the file layer with a short write.
+int gWriteCalls = 0, gFailingCall = 0;
+size_t ShortWrite(const void* data, size_t size, size_t count, FILE* file)
+{
+    if (++gWriteCalls == gFailingCall)
+        return fwrite(data, size, count / 2, file);
+    return fwrite(data, size, count, file);
+}
+
+TEST_F(MirrorTest, FailedWriteEndsTheRun)
+{
+    struct {
+        int outtype;
+        int failingCall;
+        const char* logged;  // behind the base name in the log's write failure line
+    } cases[] = {
+        {0, 2, "\n"},
+        // Mono writes one piece per lane in turn: call 2 is track 3's first piece, call 3
+        // track 1's second and last, call 5 the pad byte behind track 1's odd data.
+        {1, 2, "(3)\n"},
+        {1, 3, "(1)\n"},
+        {1, 5, "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failingCall);
+        NextCase();
+        const SETTINGS s = MirrorSettings(root, c.outtype, 1, 0x5);
+        LoadCard(MirrorCard(), s);
+        gWriteCalls = 0;
+        gFailingCall = c.failingCall;
+        SARN_SetFileWriter(ShortWrite);
+        EXPECT_EQ(MirrorConvert(s), -1);
+        SARN_SetFileWriter(NULL);
+        EXPECT_EQ(CountIn(gGui.errorBoxes, "could not write to WAV file (disk may be full)"), 1);
+        EXPECT_EQ(CountIn(RunLog(), "MIRROR: write failed: <" + MirrorOut(root, Leaf(1)) + ">" + c.logged), 1);
+        EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(2, 1))));
+    }
+}
+
+TEST_F(MirrorTest, FailedCreateInAMonoSetClosesTheOthers)
+{
+    const SETTINGS s = MirrorSettings(root, 1, 1, 0x5);
+    LoadCard(MirrorCard(), s);
+    std::error_code ec;
+    std::filesystem::create_directories(MirrorOut(root, Leaf(1, 3)), ec);
+    EXPECT_EQ(MirrorConvert(s), -1);
+    EXPECT_EQ(CountIn(gGui.errorBoxes, "MIRROR: could not create <"), 1);
+    // Track 1's file was made and closed (the leak check of the native build would see it
+    // otherwise); nothing of the segment is written past the failed create.
+    EXPECT_EQ(FileSize(MirrorOut(root, Leaf(1, 1))), 0);
+}
+
+TEST_F(MirrorTest, DamagedChainsEndCleanly)
+{
+    const CARD_SEGMENT_AUDIO plan = MirrorCardPlan(1);
+    const uint32_t first = plan.blockLBAs[0], second = plan.blockLBAs[1], third = plan.blockLBAs[2],
+                   last = plan.blockLBAs[3];
+    struct {
+        const char* what;
+        uint32_t lba;      // block to change
+        size_t offset;     // header field
+        uint32_t value;
+        int width;
+        int result;
+        const char* message;  // in an error box; NULL: the files are whole
+        int keptBlocks;       // blocks before the damage, which stay in the file
+    } cases[] = {
+        {"chain loops", third, 52, first, 4, -1, "the block chain comes back to LBA", 3},
+        {"chain leaves the card", second, 52, 0x7FFFFF00u, 4, -1, "could not read the audio block at LBA", 2},
+        {"byte skip past the block", second, 28, 0xFFFFFFF0u, 4, -1, "MIRROR: Kiv2xxx returned 0", 1},
+        {"chunk count past the block", last, 20, 0xFFFF, 2, 0, NULL, 0},
+        {"no channel in a header", second, 22, 0, 1, 0, NULL, 0},
+        {"255 channels in a header", second, 22, 255, 1, 0, NULL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NextCase();
+        CARD_SPEC card = MirrorCard();
+        PutLE(card.audio[c.lba], c.offset, c.value, c.width);
+        const SETTINGS s = MirrorSettings(root, 0, 1, 0xFFFFFF);
+        LoadCard(card, s);
+        EXPECT_EQ(MirrorConvert(s), c.result);
+        if (c.message) {
+            EXPECT_EQ(CountIn(gGui.errorBoxes, c.message), 1);
+            // What the blocks before the damaged one gave stays, as a valid file.
+            const uint64_t kept = (uint64_t)c.keptBlocks * 170 * 32;
+            ExpectMirrorWav(MirrorOut(root, Leaf(1)), 4, 24, CardExpectedPcm(0xF, kept, 3));
+        } else {
+            ExpectMirrorWav(MirrorOut(root, Leaf(1)), 4, 24, CardExpectedPcm(0xF, MIRROR_CARD_SAMPLES, 3));
+            EXPECT_TRUE(gGui.errorBoxes.empty());
+        }
+    }
+}
+
+// ---- What the mirror works out ----
+
+TEST(MirrorSizes, CalculateSizeOfXfer)
+{
+    memset(&mcfg, 0, sizeof mcfg);
+    mcfg.type = MIRROR_BWF_POLY;
+    const uint64_t s = 1000003;
+    EXPECT_EQ(CalculateSizeOfXfer(MIRROR_BWF_POLY, 6144, 24, 3, s, NULL), s * 72 + 6144);
+    EXPECT_EQ(CalculateSizeOfXfer(MIRROR_BWF_MONO, 6144, 3, 2, s, NULL), s * 6 + 3 * 6144);
+    EXPECT_EQ(CalculateSizeOfXfer(MIRROR_MP3, 0, 3, 2, s, NULL), s * 6);
+    EXPECT_EQ(CalculateSizeOfXfer(7, 6144, 3, 2, s, NULL), 0u);
+    // Beyond 4 GiB the total stays whole.
+    EXPECT_EQ(CalculateSizeOfXfer(MIRROR_BWF_POLY, 6144, 24, 3, 100000000, NULL), 7200006144ull);
+}
+
+TEST(MirrorNames, EveryNameStyle)
+{
+    CommandFlagsReset();
+    KivStrCopy(cmdFlags.outputFolder, sizeof cmdFlags.outputFolder, "out");
+    const GENERIC_FOLDER saved = folder[1];
+    struct {
+        const char* folderName;
+        const char* folderLeaf;  // the sub-folder it gives
+        const char* scene;
+        const char* take;
+        int outname;
+        int type;
+        int track;
+        int mp3;
+        const char* leaf;
+    } cases[] = {
+        {"FOLD", "FOLD", "S1", "T2", 0, MIRROR_BWF_POLY, -1, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 1, MIRROR_BWF_POLY, -1, 0, "S1_TT2_FOLD009.WAV"},  // SegIndex 9
+        {"FOLD", "FOLD", "S1", "", 1, MIRROR_BWF_POLY, -1, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "", "T2", 1, MIRROR_BWF_POLY, -1, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 2, MIRROR_BWF_POLY, -1, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 3, MIRROR_BWF_POLY, -1, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 4, MIRROR_BWF_POLY, -1, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 5, MIRROR_BWF_POLY, -1, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 1, MIRROR_BWF_MONO, 3, 0, "S1_TT2_FOLD009_3.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 0, MIRROR_BWF_MONO, 24, 0, "FOLD007_24.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 0, MIRROR_BWF_MONO, -1, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 0, MIRROR_BWF_POLY, 3, 0, "FOLD007.WAV"},
+        {"FOLD", "FOLD", "S1", "T2", 0, MIRROR_MP3_MONO, -1, 1, "FOLD007.MP3"},
+        // Card texts never leave the folder or name a device.
+        {"F:x", "F_x", "a/b", "..", 1, MIRROR_BWF_POLY, -1, 0, "a_b_T___F_x009.WAV"},
+        {"..\\up", "___up", "S1", "T2", 0, MIRROR_BWF_POLY, -1, 0, "___up007.WAV"},
+        {"FOLDER_NAME_OF_THIRTY_TWO_BYTES_", "FOLDER_NAME_OF_THIRTY_TWO_BYTES_", "SCENE_FULL_16CHR", "TAKE_8CH", 1, MIRROR_BWF_POLY, -1, 0,
+         "SCENE_FULL_16CHR_TTAKE_8CH_FOLDER_NAME_OF_THIRTY_TWO_BYTES_009.WAV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        memset(&folder[1], 0, sizeof folder[1]);
+        memcpy(folder[1].Name, c.folderName, strlen(c.folderName));  // may fill the field
+        GENERIC_DIR e;
+        memset(&e, 0, sizeof e);
+        memcpy(e.Scene, c.scene, strlen(c.scene));
+        memcpy(e.Take, c.take, strlen(c.take));
+        e.SegIndex = 9;
+        cmdFlags.settings.outname = c.outname;
+        mcfg.type = c.type;
+        char buf[KIV_PATH_MAX];
+        ASSERT_EQ(SARN_MakeFname(buf, (int32_t)sizeof buf, &e, 7, 1, (int16_t)c.track, (int16_t)c.mp3), 0);
+        EXPECT_EQ(std::string(buf), JoinPath(JoinPath("out", c.folderLeaf), c.leaf));
+    }
+    // A path that does not fit fails and leaves an empty text.
+    std::string longFolder(KIV_PATH_MAX - 8, 'o');
+    KivStrCopy(cmdFlags.outputFolder, sizeof cmdFlags.outputFolder, longFolder.c_str());
+    GENERIC_DIR e;
+    memset(&e, 0, sizeof e);
+    char buf[KIV_PATH_MAX];
+    EXPECT_EQ(SARN_MakeFname(buf, (int32_t)sizeof buf, &e, 7, 1, -1, 0), -1);
+    EXPECT_EQ(buf[0], '\0');
+    folder[1] = saved;
+    CommandFlagsReset();
+}
+
+// The mix of `tracks` interleaved 16-bit samples, one frame at a time.
+std::vector<int16_t> DirectMix(const std::vector<int16_t>& pcm, int tracks)
+{
+    std::vector<int16_t> mix;
+    for (size_t f = 0; f + (size_t)tracks <= pcm.size(); f += (size_t)tracks) {
+        int sum = 0;
+        for (int t = 0; t < tracks; t++)
+            sum += pcm[f + (size_t)t];
+        mix.push_back((int16_t)std::max(-32766, std::min(32766, sum)));
+    }
+    return mix;
+}
+
+TEST(MirrorMix, PartialFramesCarryOverToTheNextPiece)
+{
+    for (int tracks : {2, 3, 5, 6, 7, 24}) {
+        SCOPED_TRACE(tracks);
+        std::vector<int16_t> pcm;
+        uint32_t x = 12345;
+        for (int i = 0; i < 3 * 32768 / tracks * tracks + 7 * tracks; i++) {
+            x = x * 1103515245u + 12345u;
+            pcm.push_back((int16_t)(x >> 16));
+        }
+        // Frames at the limits of the mix.
+        for (int t = 0; t < tracks; t++) {
+            pcm[(size_t)t] = 32767;
+            pcm[(size_t)(tracks + t)] = -32768;
+        }
+        std::vector<uint8_t> bytes(pcm.size() * 2);
+        for (size_t i = 0; i < pcm.size(); i++) {
+            bytes[2 * i] = (uint8_t)pcm[i];
+            bytes[2 * i + 1] = (uint8_t)((uint16_t)pcm[i] >> 8);
+        }
+        SARN_MIRROR_FILES out;
+        memset(&out, 0, sizeof out);
+        out.tracks = tracks;
+        std::vector<int16_t> mixed;
+        // FIFO pieces, then the rest of the segment.
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t len = std::min<size_t>(65536, bytes.size() - at);
+            std::vector<uint8_t> piece(bytes.begin() + (long)at, bytes.begin() + (long)(at + len));
+            const int32_t n = SARN_MixMono(&out, piece.data(), (int32_t)len);
+            for (int32_t i = 0; i < n; i++)
+                mixed.push_back((int16_t)(piece[2 * (size_t)i] | (piece[2 * (size_t)i + 1] << 8)));
+            at += len;
+        }
+        const std::vector<int16_t> want = DirectMix(pcm, tracks);
+        EXPECT_EQ(mixed, want);
+        EXPECT_EQ(want[0], 32766);
+        EXPECT_EQ(want[1], -32766);
+        EXPECT_EQ(out.carryBytes, 0);
+    }
+}
+
+}  // namespace
