@@ -6,4 +6,18 @@ if(NOT WIN32)
     ${PROJECT_SOURCE_DIR}/source/mac/lameencoder_posix.cpp
     ${PROJECT_SOURCE_DIR}/source/mac/macshims.cpp)
   target_include_directories(kivengine PUBLIC ${PROJECT_SOURCE_DIR}/source/mac)
+
+  find_library(KIV_LIBMP3LAME NAMES libmp3lame.so.0)
 endif()
+
+# The plain POSIX build takes a program's folder for its application bundle: this puts the
+# encoder library where the bundle carries it, <folder>/Contents/Frameworks/
+# libmp3lame64bit.dylib, as a link to Debian's libmp3lame.
+function(kiv_lame_bundle_link folder)
+  if(NOT KIV_LIBMP3LAME)
+    message(WARNING "libmp3lame.so.0 not found (Debian package libmp3lame0): MP3 output will fail in ${folder}")
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${folder}/Contents/Frameworks)
+  file(CREATE_LINK ${KIV_LIBMP3LAME} ${folder}/Contents/Frameworks/libmp3lame64bit.dylib SYMBOLIC)
+endfunction()

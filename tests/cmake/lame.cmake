@@ -1,10 +1,9 @@
 # MP3 encoder tests (tests/lame_*). Both back ends load the LAME library at run time.
 #
-# POSIX: the plain build takes the executable's folder for the application bundle, so the
-# test programs of this folder find the library at Contents/Frameworks/libmp3lame64bit.dylib,
-# a link made here to Debian's libmp3lame. The load test changes the library of its bundle
-# and therefore runs from a folder of its own, with stand-in libraries that each lack one of
-# the functions the encoder binds.
+# POSIX: the test programs of this folder find the library in their "bundle", the folder
+# itself (kiv_lame_bundle_link, cmake/parts/lame.cmake). The load test changes the library
+# of its bundle and therefore runs from a folder of its own, with stand-in libraries that
+# each lack one of the functions the encoder binds.
 #
 # Windows: lame_enc.dll is built from Debian's LAME source by scripts/build-lame-dll (cached
 # in <build>/lame) and copied beside the test programs; the load test runs from a folder
@@ -36,15 +35,7 @@ endfunction()
 set(KIV_LAME_STUB_DIR ${CMAKE_CURRENT_BINARY_DIR}/lame_stubs)
 
 if(NOT WIN32)
-  find_library(KIV_LIBMP3LAME NAMES libmp3lame.so.0)
-  if(KIV_LIBMP3LAME)
-    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/Contents/Frameworks)
-    file(CREATE_LINK ${KIV_LIBMP3LAME}
-         ${CMAKE_CURRENT_BINARY_DIR}/Contents/Frameworks/libmp3lame64bit.dylib SYMBOLIC)
-  else()
-    message(WARNING "libmp3lame.so.0 not found (Debian package libmp3lame0): the MP3 tests will fail")
-    set(KIV_LIBMP3LAME "")
-  endif()
+  kiv_lame_bundle_link(${CMAKE_CURRENT_BINARY_DIR})
 
   set_target_properties(lame_load_posix_test PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/lame_bundle)
@@ -59,7 +50,7 @@ if(NOT WIN32)
   endforeach()
   string(REPLACE ";" "," stubs "${stubs}")
   target_compile_definitions(lame_load_posix_test PRIVATE
-    KIV_LIBMP3LAME="${KIV_LIBMP3LAME}" KIV_LAME_STUB_DIR="${KIV_LAME_STUB_DIR}"
+    KIV_LIBMP3LAME="$<$<BOOL:${KIV_LIBMP3LAME}>:${KIV_LIBMP3LAME}>" KIV_LAME_STUB_DIR="${KIV_LAME_STUB_DIR}"
     KIV_LAME_STUBS="${stubs}")
 endif()
 
