@@ -3,13 +3,17 @@
 // functions, and the real one, in turn within one process.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lame_testkit.h"
+#include "kivplatform.h"
 #include "lameencoder.h"
+#include "macshims.h"
 #include "recording_gui.h"
 #include "scratch.h"
 
@@ -44,6 +48,23 @@ int CountOf(const std::string& text, const std::string& what)
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
         n++;
     return n;
+}
+
+TEST(LameLoad, BundleIsTheProgramFolder)
+{
+    char buf[KIV_PATH_MAX];
+    ASSERT_EQ(MacBundlePath(buf, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), LameProgramFolder());
+    // A place too small for the path gives nothing rather than a cut path.
+    char small[8];
+    memset(small, 'x', sizeof small);
+    EXPECT_EQ(MacBundlePath(small, sizeof small), -1);
+    EXPECT_STREQ(small, "");
+
+    char text[] = "seg\xe9_a1";
+    EXPECT_STREQ(strupr(text), "SEG\xe9_A1");
+    errno = ENOSPC;
+    EXPECT_EQ(GetLastError(), ENOSPC);
 }
 
 int OpenOnce(const std::string& path)
