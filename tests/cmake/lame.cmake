@@ -77,6 +77,10 @@ if(WIN32)
     KIV_LAME_DLL="${KIV_LAME_DLL_CACHE}/lame_enc.dll"
     KIV_LAME_STUB_DLL="${KIV_LAME_STUB_DIR}/lame_enc.dll")
 
+  # Without the DLL these programs skip every test: show them as skipped.
+  set_tests_properties(lame_test lame_win_test lame_load_win_test PROPERTIES
+    SKIP_REGULAR_EXPRESSION "lame_enc.dll was not built")
+
   # The files the Windows encoder wrote, checked by the native tools once it has run.
   add_test(NAME lame_win_tools
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/lame_win_check.sh
