@@ -479,7 +479,8 @@ int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENE
         pMirFifoOut += consume;
         if (pMirFifoOut >= laneEnd)
             pMirFifoOut -= MIRROR_LANE_BYTES;
-        if (step && byteSum > step * 10 * (uint64_t)digit)
+        // The log shows the tenths done, 0 to 9.
+        if (step && digit <= 9 && byteSum > step * 10 * (uint64_t)digit)
             dprintf("%d", digit++);
         return true;
     };
