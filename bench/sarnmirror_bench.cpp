@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "cardaudio.h"
 #include "cardfolder.h"
@@ -31,9 +33,13 @@ static double Seconds(std::chrono::steady_clock::time_point since)
 
 static long PeakKB()
 {
+#ifdef _WIN32
+    return -1;
+#else
     struct rusage u;
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+#endif
 }
 
 static int Run(const std::string& command)
@@ -111,6 +117,12 @@ static int Convert(int outtype, const std::string& outDir)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // It measures against cp and sync: a POSIX benchmark.
+    (void)argc;
+    (void)argv;
+    return 0;
+#endif
     const fs::path data = fs::absolute(argc > 1 ? argv[1] : "sarnmirror_bench_data");
     const fs::path cardDir = data / "card", outDir = data / "out";
     std::error_code ec;

@@ -111,6 +111,15 @@ TEST_P(MirrorConversion, EverySampleOfEveryFile)
                 EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(seg, t + 1))));
         }
     }
+    // One progress item per segment, named by its base file and its tracks, cut at 128
+    // characters.
+    const int n = __builtin_popcount(sel);
+    const std::string caption = ("seg 1 " + MirrorOut(root, Leaf(1)) + " " + std::to_string(n) + "Trks " +
+                                 (n < 4 ? "(out of 4)" : "") + " 48000Hz")
+                                    .substr(0, 128) +
+                                " (";
+    ASSERT_FALSE(gGui.progressTexts.empty());
+    EXPECT_EQ(gGui.progressTexts[0].rfind(caption, 0), 0u) << gGui.progressTexts[0];
     const std::vector<std::string> report = TextLines(MirrorOut(root, "SoundReport_DAY1.csv"));
     ASSERT_EQ(report.size(), 4u);
     EXPECT_EQ(report[2].rfind("1,DAY1001.WAV,4,", 0), 0u) << report[2];
@@ -134,8 +143,15 @@ TEST_F(MirrorTest, NameStyleOnePrefixesSceneAndTake)
 {
     SETTINGS s = MirrorSettings(root, 1, 1, 0x1);
     s.outname = 1;
+    // A short output path, so that the progress caption is not cut.
+    const std::string out = JoinPath(std::filesystem::relative(root).string(), "out");
+    KivStrCopy(s.outpath, sizeof s.outpath, out.c_str());
     LoadCard(MirrorCard(), s);
     ASSERT_EQ(MirrorConvert(s), 0);
+    ASSERT_EQ(gGui.progressTexts.size(), 8u);
+    const std::string base = JoinPath(JoinPath(out, MIRROR_CARD_FOLDER), "SC1_TT1_DAY1001.WAV");
+    EXPECT_EQ(gGui.progressTexts[0].rfind("seg 1 " + base + " 1Trks (out of 4) 48000Hz (", 0), 0u)
+        << gGui.progressTexts[0];
     ExpectMirrorWav(MirrorOut(root, "SC1_TT1_DAY1001_1.WAV"), 1, 24, CardExpectedPcm(0x1, MIRROR_CARD_SAMPLES, 3));
     ExpectMirrorWav(MirrorOut(root, "SC2_TT1_DAY1002_1.WAV"), 1, 24, CardExpectedPcm(0x1, MIRROR_CARD_SAMPLES, 3));
 }
@@ -151,6 +167,18 @@ TEST_F(MirrorTest, NoSelectedTrackSkipsEverySegment)
     EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(1))));
     EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(2))));
     EXPECT_EQ(TextLines(MirrorOut(root, "SoundReport_DAY1.csv")).size(), 2u);
+}
+
+TEST_F(MirrorTest, APathTooLongForItsBufferFailsTheSegment)
+{
+    // The output folder and its card sub-folder fit; the file names behind them do not.
+    SETTINGS s = MirrorSettings(root, 0, 1, 0xFFFFFF);
+    const std::string longOut = root + std::string(KIV_PATH_MAX - 10 - root.size(), 'p');
+    KivStrCopy(s.outpath, sizeof s.outpath, longOut.c_str());
+    LoadCard(MirrorCard(), s);
+    EXPECT_EQ(MirrorConvert(s), -1);
+    EXPECT_EQ(CountIn(gGui.errorBoxes, "MIRROR: the output path of segment 1 is too long for a file name"), 1);
+    EXPECT_EQ(CountIn(gGui.progressTexts, "seg 1"), 0);
 }
 
 TEST_F(MirrorTest, OldBlockHeadersDecideTheFileSetOnce)
