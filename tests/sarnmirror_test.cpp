@@ -58,8 +58,13 @@ protected:
     // What the runs of this test wrote to "info.txt".
     std::string RunLog() const
     {
-        std::string all = ReadTextFile("info.txt");
-        return all.size() > (size_t)logStart ? all.substr((size_t)logStart) : std::string();
+        // Bytes, not text: the start was taken as a file size.
+        const std::vector<uint8_t> all = ReadBinaryFile("info.txt");
+        std::string text;
+        for (size_t i = (size_t)logStart; i < all.size(); i++)
+            if (all[i] != '\r')
+                text += (char)all[i];
+        return text;
     }
     void LoadCard(const CARD_SPEC& card, const SETTINGS& s)
     {
