@@ -8,24 +8,11 @@
 #include "diag.h"
 #include "recording_gui.h"
 #include "scratch.h"
+#include "scratch_test.h"
 
 namespace {
 
-struct DiagTest : ::testing::Test {
-    std::string dir;
-    CWD_GUARD* cwd = nullptr;
-    void SetUp() override
-    {
-        dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        cwd = new CWD_GUARD(dir);
-        GuiReset();
-    }
-    void TearDown() override
-    {
-        CleanupDebugStuff();
-        delete cwd;
-    }
-};
+using DiagTest = ScratchTest;
 
 int CountOf(const std::string& text, const std::string& what)
 {

@@ -18,21 +18,16 @@
 #include "input.h"
 #include "recording_gui.h"
 #include "scratch.h"
+#include "scratch_test.h"
 
 namespace {
 
-struct LimitTest : ::testing::Test {
+struct LimitTest : ScratchTest {
     rlimit saved;
     std::vector<int> held;  // descriptors taken to exhaust the limit
-    CWD_GUARD* cwd = nullptr;
-    std::string dir;
     void SetUp() override
     {
-        dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        cwd = new CWD_GUARD(dir);
-        GuiReset();
-        CleanupInputDisk();
-        DiskResetAll();
+        ScratchTest::SetUp();
         ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
         rlimit low = saved;
         low.rlim_cur = 256;
@@ -41,10 +36,8 @@ struct LimitTest : ::testing::Test {
     void TearDown() override
     {
         Release();
-        CleanupInputDisk();
-        DiskResetAll();
         setrlimit(RLIMIT_NOFILE, &saved);
-        delete cwd;
+        ScratchTest::TearDown();
     }
     void Exhaust()
     {

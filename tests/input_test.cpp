@@ -15,28 +15,13 @@
 #include "kivmain.h"
 #include "recording_gui.h"
 #include "scratch.h"
+#include "scratch_test.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct InputTest : ::testing::Test {
-    std::string dir;
-    CWD_GUARD* cwd = nullptr;
-    void SetUp() override
-    {
-        dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        cwd = new CWD_GUARD(dir);
-        GuiReset();
-        CleanupInputDisk();
-        DiskResetAll();
-    }
-    void TearDown() override
-    {
-        CleanupInputDisk();
-        DiskResetAll();
-        delete cwd;
-    }
+struct InputTest : ScratchTest {
     std::string WriteCard(const std::string& name, const CARD_SPEC& card)
     {
         std::string path = JoinPath(dir, name);

@@ -11,21 +11,11 @@
 #include "kivmain.h"
 #include "recording_gui.h"
 #include "scratch.h"
+#include "scratch_test.h"
 
 namespace {
 
-struct KivMainTest : ::testing::Test {
-    std::string dir;
-    CWD_GUARD* cwd = nullptr;
-    void SetUp() override
-    {
-        dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        cwd = new CWD_GUARD(dir);
-        GuiReset();
-        DiskResetAll();
-    }
-    void TearDown() override { delete cwd; }
-};
+using KivMainTest = ScratchTest;
 
 struct MCFG_CASE {
     const char* what;
