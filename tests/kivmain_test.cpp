@@ -9,6 +9,7 @@
 #include "diag.h"
 #include "disk.h"
 #include "kivmain.h"
+#include "mirrorcard.h"
 #include "recording_gui.h"
 #include "scratch.h"
 #include "scratch_test.h"
@@ -184,6 +185,35 @@ TEST_F(KivMainTest, TrailingBackslashesLeaveTheOutputFolder)
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(cmdFlags.outputFolder, "o");
+}
+
+// Two cards in different byte orders: every segment must be read from its own card's wrapper
+// files with its own card's byte order, whichever card was loaded last.
+TEST_F(KivMainTest, EachSegmentReadsItsOwnSource)
+{
+    CARD_SPEC a = MirrorCard(CARD_NATIVE);
+    CARD_SPEC b = MirrorCard(CARD_WORD_SWAPPED);
+    b.folders[0].name = "DAY2";
+    const std::string rootA = JoinPath(dir, "a"), rootB = JoinPath(dir, "b");
+    SETTINGS s = MirrorSettings(rootA, 0, 1, SETTINGS_ALL_TRACKS);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(MirrorLoad(rootA, a, s), 0);
+    ASSERT_EQ(MirrorLoad(rootB, b, s), 0);
+    ASSERT_EQ(DiskSegmentCount(), 4);
+    int r = MirrorConvert(s);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r, 0) << gGui.LogText();
+    EXPECT_TRUE(gGui.errorBoxes.empty());
+    // Each segment's files go into the folder of its own card folder's name; the report
+    // into the one named after the last segment's folder.
+    const std::string out = JoinPath(rootA, "out");
+    for (const char* folderName : {"DAY1", "DAY2"})
+        for (int seg = 1; seg <= 2; seg++)
+            ExpectMirrorWav(JoinPath(JoinPath(out, folderName), std::string(folderName) + "00" + std::to_string(seg) + ".WAV"),
+                            4, 24, CardExpectedPcm(0xF, MIRROR_CARD_SAMPLES, 3));
+    EXPECT_EQ(TextLines(JoinPath(JoinPath(out, "DAY2"), "SoundReport_DAY2.csv")).size(), 6u);
 }
 
 std::string Usage(const std::string& p)
