@@ -529,13 +529,19 @@ TEST_F(BwfHeader, RiffSizes)
 
 // 24 named tracks, every name 32 markup characters, each with a default-mix level: the track
 // list cannot hold them all. Whole elements are left out from the end; the document closes.
+// 24 recorded tracks at 48000 Hz; those in mixMask with the highest default-mix level.
+void Fill24Tracks(GENERIC_DIR* e, uint32_t mixMask)
+{
+    e->SampleRate = 48000;
+    e->ChannelCount = 24;
+    e->ChMask = 0xFFFFFF;
+    e->DefaultMixMask = mixMask;
+    e->DefaultMixLevel = 255;
+}
+
 TEST_F(BwfHeader, IxmlAlwaysFitsItsChunk)
 {
-    e.SampleRate = 48000;
-    e.ChannelCount = 24;
-    e.ChMask = 0xFFFFFF;
-    e.DefaultMixMask = 0xFFFFFF;
-    e.DefaultMixLevel = 255;
+    Fill24Tracks(&e, 0xFFFFFF);
     for (int t = 0; t < 24; t++)
         memset(e.TrackName[t], t % 2 ? '"' : '&', 32);
     memset(e.Scene, '\'', sizeof e.Scene);
@@ -566,6 +572,24 @@ TEST_F(BwfHeader, IxmlAlwaysFitsItsChunk)
     EXPECT_EQ("</BEXT>\r</BWFXML>\r", x.substr(x.size() - 18));
     EXPECT_NE(std::string::npos, x.find("<FAMILY_NAME>&apos;&apos;"));
     EXPECT_EQ("data", At(buf.data(), T - 8, 4));
+}
+
+// Tracks 1 to 23 named with 32 quotes (192 bytes escaped) and a default-mix level, track 24
+// unnamed and without one. Around them the document takes 237 bytes before the list and 570
+// after it, leaving 3899: nine elements of 340 bytes and two of 342 fit, and the short last
+// element would fit behind them; it must not, or the list gets a hole.
+TEST_F(BwfHeader, IxmlLeavesOutTracksOnlyFromTheEnd)
+{
+    Fill24Tracks(&e, 0x7FFFFF);
+    for (int t = 0; t < 23; t++)
+        memset(e.TrackName[t], '"', 32);
+    SARN_MakeBWFheader(buf.data(), "TAPE", 1, -1, &e, &cfg);
+    const std::string x = IxmlText(buf.data(), R);
+    std::string indexes;
+    for (size_t p = 0; (p = x.find("<CHANNEL_INDEX>", p)) != std::string::npos; p++)
+        indexes += x.substr(p + 15, x.find('<', p + 15) - p - 15) + " ";
+    EXPECT_EQ("1 2 3 4 5 6 7 8 9 10 11 ", indexes);
+    EXPECT_NE(std::string::npos, x.find("</DEFAULT_MIX> </TRACK>\r</TRACK_LIST>\r<FILE_SET>\r"));
 }
 
 // The poly track lines of the description start only below offset 252; a line begun there

@@ -577,6 +577,9 @@ int32_t SARN_MakeBWFheader(uint8_t* buffer, const char* tapeName, int32_t segmen
     char name[kTextMax], nameElement[kEscapedMax + 16];
     if (poly) {
         int32_t interleave = 0;
+        // Once an element does not fit, the later ones stay out too: a shorter one behind it
+        // would leave a hole in the list.
+        int listFull = 0;
         for (int32_t tr = 0; tr < 24; tr++) {
             if (!IsTrackCounted(entry, cfg->trackEnable, tr))
                 continue;
@@ -592,7 +595,8 @@ int32_t SARN_MakeBWFheader(uint8_t* buffer, const char* tapeName, int32_t segmen
                 PieceAdd(piece, sizeof piece, " <DEFAULT_MIX><LEVEL>%d</LEVEL></DEFAULT_MIX> ",
                          entry->DefaultMixLevel);
             PieceAdd(piece, sizeof piece, "</TRACK>\r");
-            IxmlPut(&x, piece, tailLen);
+            if (!listFull)
+                listFull = !IxmlPut(&x, piece, tailLen);
         }
     } else {
         TrackNameText(name, track, entry);
