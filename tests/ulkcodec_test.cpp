@@ -446,17 +446,29 @@ TEST(DecodeSector, UnusedWordsAndByteOrder)
     }
 }
 
-TEST(DecodeSector, UncodedFormatsGiveSilenceAndLeaveTheStreamAlone)
+TEST(DecodeSector, UncodedFormatsGiveSilence)
 {
     const int format = 1;
     std::vector<int32_t> pcm = Tone(576 * 3, 1003.0, 2.0e6);
     std::vector<uint8_t> coded = UlkTestEncodeSectors(format, pcm, pcm, 0);
-    // Reference: sectors 0 and 2 decoded one after the other.
+    const std::vector<uint8_t> third(coded.begin() + 1024, coded.end());
+    // A header code 7 and above, or an invalid header, is refused before the decoder: the
+    // stream carries on, as if sectors 0 and 2 came one after the other.
     std::vector<uint8_t> twoSectors(coded.begin(), coded.begin() + 512);
-    twoSectors.insert(twoSectors.end(), coded.begin() + 1024, coded.end());
-    std::vector<int32_t> want, unusedRight;
+    twoSectors.insert(twoSectors.end(), third.begin(), third.end());
+    std::vector<int32_t> carriedOn, restarted, unusedRight;
     ResetDecoder(format);
-    DecodeSectors(twoSectors, format, 0, &want, &unusedRight);
+    DecodeSectors(twoSectors, format, 0, &carriedOn, &unusedRight);
+    // Codes 3 to 5 become the stream's code: a change of coding, which sets the stream up
+    // again and clears the filters, and so does the return to the coding after them.
+    ResetDecoder(format);
+    DecodeSectors(std::vector<uint8_t>(coded.begin(), coded.begin() + 512), format, 0, &restarted,
+                  &unusedRight);
+    std::vector<int32_t> fresh;
+    ResetDecoder(format);
+    DecodeSectors(third, format, 0, &fresh, &unusedRight);
+    restarted.insert(restarted.end(), fresh.begin(), fresh.end());
+    ASSERT_NE(restarted, carriedOn);
     for (int bad : {3, 4, 5, 7, 15, -1}) {
         std::vector<int32_t> got, ignored;
         ResetDecoder(format);
@@ -472,10 +484,9 @@ TEST(DecodeSector, UncodedFormatsGiveSilenceAndLeaveTheStreamAlone)
         }
         EXPECT_EQ(l[576], 1234);
         std::vector<int32_t> next;
-        DecodeSectors(std::vector<uint8_t>(coded.begin() + 1024, coded.end()), format, 0, &next,
-                      &ignored);
+        DecodeSectors(third, format, 0, &next, &ignored);
         got.insert(got.end(), next.begin(), next.end());
-        EXPECT_EQ(got, want) << bad;
+        EXPECT_EQ(got, bad >= 3 && bad <= 5 ? restarted : carriedOn) << bad;
     }
     EXPECT_TRUE(gGui.log.empty());
 }

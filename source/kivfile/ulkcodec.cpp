@@ -369,19 +369,22 @@ int32_t ULK_DecodeSector(int32_t* left, int32_t* right, const uint8_t* sector, i
 {
     KIV_ASSERT(left && right && sector);
     STREAM* st = &DECstream;
+    // Every code below 7 becomes the stream's, those without a coding (3 to 5) too: a change
+    // sets the stream up again and clears the filters, and so does the return after them.
+    // A stream set up elsewhere for another coding (a run's start) is set up again too.
+    if (format >= 0 && format < 7 && (format != OldFormatCode || st->formatCode != format)) {
+        st->formatCode = (uint16_t)format;
+        InitCodecs(st);
+        OldFormatCode = format;
+    }
     if (!IsCodedFormat(format)) {
+        // Codes 3 to 5 keep the geometry of the coding before them.
         int32_t n = st->chunksPerSector * ULK_SAMPLES_PER_CHUNK;
         if (n > ULK_MAX_SECTOR_SAMPLES)
             n = ULK_MAX_SECTOR_SAMPLES;
         memset(left, 0, sizeof(int32_t) * (size_t)n);
         memset(right, 0, sizeof(int32_t) * (size_t)n);
         return n;
-    }
-    // A stream set up elsewhere for another coding (a run's start) is set up again too.
-    if (format != OldFormatCode || st->formatCode != format) {
-        st->formatCode = (uint16_t)format;
-        InitCodecs(st);
-        OldFormatCode = format;
     }
     const int stored = st->wordsPerFrame - 1;
     const int frames = st->chunksPerSector;

@@ -83,11 +83,12 @@ void qmf_merge(QMF_STATE* q, int32_t* out1, int32_t* out2, int32_t a, int32_t b)
 
 // Decodes one 512-byte audio sector through DECstream. format is the play header's format
 // code, or -1 when the play header is invalid; swap is set when the card's words are in
-// the other byte order. The stream is set up again whenever the coding changes. A sector
-// of a code without a coding (3 to 5, 7 and above, an invalid header) gives silence of the
-// current coding's length on both channels, so the timeline stays whole. left and right
-// must hold ULK_MAX_SECTOR_SAMPLES each; right is written only for format 2 and for
-// silence. Returns the samples written per channel.
+// the other byte order. The stream is set up again whenever the code changes, to or from
+// the codes without a coding (3 to 5) as well. A sector of a code without a coding (3 to
+// 5, 7 and above, an invalid header) gives silence of the current coding's length on both
+// channels, so the timeline stays whole; 7 and above and an invalid header leave the
+// stream alone. left and right must hold ULK_MAX_SECTOR_SAMPLES each; right is written
+// only for format 2 and for silence. Returns the samples written per channel.
 int32_t ULK_DecodeSector(int32_t* left, int32_t* right, const uint8_t* sector, int32_t format,
                          int32_t swap);
 
