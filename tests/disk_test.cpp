@@ -344,7 +344,8 @@ TEST_F(SegmentList, Selection)
         {"Selected", "abc", "0"}, {"Selected", "010", "1"}, {"Selected", "00", "0"},
         {"Selected", "-3", "1"}, {"Selected", "", "0"},    {"Start", "1", "0"},
         {"Name", "1", "0"},      {"S", "1", "0"},          {"Se", "1", "1"},
-        {"Selected", "0x", "0"}, {"Selected", "2 or 3", "1"},
+        {"Selected", "0x", "0"}, {"Selected", "2 or 3", "1"}, {"Selected", "\n\r\v\f 0", "0"},
+        {"Selected", "\n\r\v\f 4", "1"},
     };
     for (const auto& s : steps) {
         DiskSegmentPropertySet(6, s.property, s.value);

@@ -116,6 +116,9 @@ TEST(Timecode, TextToSamples)
         {"5", 48000, 2, 5 * kHour48k},
         {"", 48000, 2, 0},
         {"1:2:3:", 48000, 2, (3600 + 120 + 3) * 48000LL},
+        // Any white space in front of a number is skipped; after it, it ends the text.
+        {"\n01:\r\v\f00: 00:\t12", 48000, 2, 172823040},
+        {"01 :00:00:12", 48000, 2, kHour48k},
         // Negative numbers count as 0.
         {"-1:00:00:00", 48000, 2, 0},
         {"01:-5:00:-3", 48000, 2, kHour48k},

@@ -1,5 +1,6 @@
 #include "disk.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -291,7 +292,7 @@ static void FormatDuration(char* out, int size, const GENERIC_DIR* entry)
 // Reads the integer at the start of a text as atoi does, without its overflow.
 static int LeadingNumberIsNonZero(const char* text)
 {
-    while (*text == ' ' || *text == '\t')
+    while (isspace((unsigned char)*text))
         text++;
     if (*text == '+' || *text == '-')
         text++;

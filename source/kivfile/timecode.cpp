@@ -1,5 +1,6 @@
 #include "timecode.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -76,12 +77,12 @@ void GetTimeCodeString(char* out, int64_t samples, int32_t rate, int32_t index, 
     KivStrCopy(out, TIMECODE_TEXT_MAX, text);
 }
 
-// One field of "h:m:s:f": optional spaces and sign, then digits. Stops at the first
+// One field of "h:m:s:f": optional white space and sign, then digits. Stops at the first
 // character that is not part of a number. Values saturate at 999999, which keeps
 // seconds x rate inside 64 bits for any 32-bit rate.
 static const char* ReadTimecodeField(const char* p, int64_t* value)
 {
-    while (*p == ' ' || *p == '\t')
+    while (isspace((unsigned char)*p))
         p++;
     int negative = 0;
     if (*p == '+' || *p == '-')
