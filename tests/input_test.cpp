@@ -168,11 +168,11 @@ TEST_F(InputTest, EveryByteOrderLoadsTheSameCard)
         EXPECT_EQ(e[1].DefaultMixLevel, 0x7F);
         EXPECT_EQ(e[1].DefaultMixMask, 0x3u);
         EXPECT_EQ(e[1].Flags, 0);
-        // Texts that fill their field keep one byte for the terminator.
+        // Texts that fill their field are kept whole, without a terminator.
         const GENERIC_DIR& one = d->folders[3].entries[1];
-        EXPECT_STREQ(one.Scene, "SCENE_FULL_16CH");
-        EXPECT_STREQ(one.Take, "TAKE_8C");
-        EXPECT_STREQ(one.Note, "a note that fills 32 characters");
+        EXPECT_EQ(std::string(one.Scene, sizeof one.Scene), "SCENE_FULL_16CHR");
+        EXPECT_EQ(std::string(one.Take, sizeof one.Take), "TAKE_8CH");
+        EXPECT_EQ(std::string(one.Note, sizeof one.Note), "a note that fills 32 characters!");
         EXPECT_STREQ(one.TrackName[0], "Mono");
 
         // The segment list: entries 1, 2 and 4 of DAY1 and entry 1 of DAY2.

@@ -88,8 +88,8 @@ static void NormaliseSector(uint8_t* sector, const SARN_FIELD_LIST& list)
         FixFields(sector, list);
 }
 
-// A stored text fills its field and need not end inside it; the common records keep
-// terminated texts, so at most width - 1 characters are taken.
+// A stored text fills its field and need not end inside it; the folder name and the track
+// names are kept terminated, so at most width - 1 characters are taken.
 static void CopyFieldText(char* dst, const uint8_t* src, int width)
 {
     int n = 0;
@@ -176,9 +176,11 @@ int32_t SARN_ConvertFromSARN_DIRtoGENERIC_DIR(GENERIC_DIR* out, SARN_DIR* rec)
     out->FileID = rdU32(b + SARN_DE_FILE_ID);
     out->DefaultMixMask = rdU32(b + SARN_DE_MIX_MASK);
     out->DefaultMixLevel = b[SARN_DE_MIX_LEVEL];
-    CopyFieldText(out->Scene, b + SARN_DE_SCENE, (int)sizeof out->Scene);
-    CopyFieldText(out->Take, b + SARN_DE_TAKE, (int)sizeof out->Take);
-    CopyFieldText(out->Note, b + SARN_DE_NOTE, (int)sizeof out->Note);
+    // Kept as they stand: a scene, take or note may fill its field, and every reader of the
+    // common record bounds them by the field's width.
+    memcpy(out->Scene, b + SARN_DE_SCENE, sizeof out->Scene);
+    memcpy(out->Take, b + SARN_DE_TAKE, sizeof out->Take);
+    memcpy(out->Note, b + SARN_DE_NOTE, sizeof out->Note);
     for (int t = 0; t < 24; t++)
         GetChName(out->TrackName[t], t, rec);
 
