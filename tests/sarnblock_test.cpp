@@ -242,6 +242,32 @@ TEST_F(SarnBlockTest, VersionOneAudioFollowsTheHeader)
     EXPECT_EQ(Lane(0, (size_t)r), CardExpectedPcm(0xF, 170 * 32, 2));
 }
 
+TEST_F(SarnBlockTest, EitherTypeTenOrTheMarkerMeansInterleaved)
+{
+    // The fixture gives interleaved blocks both signs; each alone must be enough.
+    const struct {
+        const char* what;
+        CARD_LAYOUT layout;
+        uint8_t fileType;
+        bool marker;
+    } cases[] = {
+        {"type 10 without the marker", CARD_INTERLEAVED, 10, false},
+        {"the marker with type 0", CARD_INTERLEAVED, 0, true},
+        {"type 1 without the marker", CARD_PLANAR, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> block = Block(Plan(c.layout));
+        block[3] = c.fileType;
+        PutLE(block.data() + 88, c.marker ? 0x11223344u : 0u, 4);
+        GENERIC_DIR e = Entry(0xF, 4);
+        pMirFifoIn = MirrorFifoBeg;
+        const int32_t r = SARN_Kiv2BWFP(block.data(), 2, 0, &e);
+        ASSERT_EQ(r, 170 * 32 * 4 * 2);
+        EXPECT_EQ(Lane(0, (size_t)r), CardExpectedPcm(0xF, 170 * 32, 2));
+    }
+}
+
 struct HOSTILE_CASE {
     const char* what;
     uint32_t byteSkip;      // 0: leave
