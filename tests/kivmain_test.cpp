@@ -192,8 +192,19 @@ TEST_F(KivMainTest, TrailingBackslashesLeaveTheOutputFolder)
 TEST_F(KivMainTest, EachSegmentReadsItsOwnSource)
 {
     CARD_SPEC a = MirrorCard(CARD_NATIVE);
+    // Card B's segments carry two tracks where card A's carry four at the same places, so a
+    // segment read from the other card's wrapper files comes out with the wrong tracks.
     CARD_SPEC b = MirrorCard(CARD_WORD_SWAPPED);
     b.folders[0].name = "DAY2";
+    b.audio.clear();
+    b.wrapperBytes.clear();
+    for (CARD_DIR_ENTRY& e : b.folders[0].entries) {
+        CARD_SEGMENT_AUDIO plan = MirrorCardPlan(e.segNum, CARD_WORD_SWAPPED);
+        plan.chMask = 0x3;
+        e.trackNames.resize(2);
+        CardPlaceSegmentAudio(b, e, plan);
+    }
+    CardCoverAudio(b, 300 * CARD_SECTOR);
     const std::string rootA = JoinPath(dir, "a"), rootB = JoinPath(dir, "b");
     SETTINGS s = MirrorSettings(rootA, 0, 1, SETTINGS_ALL_TRACKS);
     testing::internal::CaptureStdout();
@@ -209,10 +220,13 @@ TEST_F(KivMainTest, EachSegmentReadsItsOwnSource)
     // Each segment's files go into the folder of its own card folder's name; the report
     // into the one named after the last segment's folder.
     const std::string out = JoinPath(rootA, "out");
-    for (const char* folderName : {"DAY1", "DAY2"})
+    for (int card = 0; card < 2; card++) {
+        const std::string folderName = card ? "DAY2" : "DAY1";
+        const uint32_t mask = card ? 0x3 : 0xF;
         for (int seg = 1; seg <= 2; seg++)
-            ExpectMirrorWav(JoinPath(JoinPath(out, folderName), std::string(folderName) + "00" + std::to_string(seg) + ".WAV"),
-                            4, 24, CardExpectedPcm(0xF, MIRROR_CARD_SAMPLES, 3));
+            ExpectMirrorWav(JoinPath(JoinPath(out, folderName), folderName + "00" + std::to_string(seg) + ".WAV"),
+                            __builtin_popcount(mask), 24, CardExpectedPcm(mask, MIRROR_CARD_SAMPLES, 3));
+    }
     EXPECT_EQ(TextLines(JoinPath(JoinPath(out, "DAY2"), "SoundReport_DAY2.csv")).size(), 6u);
 }
 
