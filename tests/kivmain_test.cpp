@@ -230,6 +230,48 @@ TEST_F(KivMainTest, EachSegmentReadsItsOwnSource)
     EXPECT_EQ(TextLines(JoinPath(JoinPath(out, "DAY2"), "SoundReport_DAY2.csv")).size(), 6u);
 }
 
+// Add source lists the folders that hold segments, up to folder 30 however many the card has.
+TEST_F(KivMainTest, AddSourceListsFolders)
+{
+    CARD_SPEC card = MirrorCard(CARD_NATIVE);
+    card.folderCount = 40;
+    for (int number : {31, 7}) {
+        CARD_FOLDER_SPEC f = card.folders[0];
+        f.number = number;
+        f.name = "F" + std::to_string(number);
+        f.totalSegs = 1;
+        f.dirCount = 1;
+        f.entries.resize(1);
+        card.folders.push_back(f);
+    }
+    CARD_FOLDER_SPEC empty = card.folders[0];
+    empty.number = 2;
+    empty.name = "EMPTY";
+    empty.totalSegs = 0;
+    empty.dirCount = 0;
+    empty.entries.clear();
+    card.folders.push_back(empty);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int r = MirrorLoad(dir, card, MirrorSettings(dir, 0, 1, SETTINGS_ALL_TRACKS));
+    testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r, 0) << gGui.LogText();
+    const std::string listing = "************* Folder Directory listing ************\n"
+                                "Folder#<01>: \"DAY1\" contains 2 segments  \n"
+                                "Folder#<07>: \"F7\" contains 1 segments  \n";
+    EXPECT_NE(out.find(listing), std::string::npos) << out;
+    EXPECT_EQ(out.find("EMPTY"), std::string::npos);
+    EXPECT_EQ(out.find("F31"), std::string::npos);
+    EXPECT_EQ(out.find("=========="), std::string::npos);  // no banner in a listing run
+    // The table keeps the card's own count; only the listing stops at 30.
+    DISK* d = nullptr;
+    ASSERT_NE(DiskSegmentByIndex(0, &d, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(d->info.FolderCount, 40u);
+    EXPECT_EQ(DiskSegmentCount(), 4);
+}
+
 std::string Usage(const std::string& p)
 {
     return "------- " + p + " conversion utility (Dec 16 2019) Revision " KIV_REVISION "  ---------\n\n"
