@@ -36,12 +36,8 @@ TEST(MirrorMp3, SegmentsBecomeCompleteMonoFiles)
         for (int seg = 1; seg <= 2; seg++) {
             const std::string mp3 = MirrorOut(root, "DAY100" + std::to_string(seg) + ".MP3");
             SCOPED_TRACE(mp3);
+            ExpectMirrorMp3(mp3);
             const MP3_SCAN scan = LameScanFrames(ReadBinaryFile(mp3));
-            EXPECT_EQ(scan.layer, 3);
-            EXPECT_EQ(scan.sampleRate, 48000);
-            EXPECT_EQ(scan.mode, 3);  // the mono mix
-            EXPECT_TRUE(scan.complete);
-            EXPECT_TRUE(scan.id3v1);
             // Every sample is in: the encoder adds at most its delay and a padded last frame.
             EXPECT_GE((long long)scan.frames * 1152, (long long)MIRROR_CARD_SAMPLES);
             EXPECT_LT((long long)scan.frames * 1152, (long long)MIRROR_CARD_SAMPLES + 4 * 1152);

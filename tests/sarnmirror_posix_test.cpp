@@ -144,12 +144,7 @@ TEST_F(MirrorTools, Mp3MixIsAValidMonoFileWithItsTags)
         for (int seg = 1; seg <= 2; seg++) {
             const std::string mp3 = MirrorOut(root, "DAY100" + std::to_string(seg) + ".MP3");
             SCOPED_TRACE(mp3);
-            const MP3_SCAN scan = LameScanFrames(ReadBinaryFile(mp3));
-            EXPECT_EQ(scan.layer, 3);
-            EXPECT_EQ(scan.sampleRate, 48000);
-            EXPECT_EQ(scan.mode, 3);  // mono
-            EXPECT_TRUE(scan.complete);
-            EXPECT_TRUE(scan.id3v1);
+            ExpectMirrorMp3(mp3);
             std::string out;
             const std::string wav = JoinPath(root, "decoded.wav");
             ASSERT_EQ(RunCommand("mpg123 -q -w " + Quote(wav) + " " + Quote(mp3), &out), 0) << out;

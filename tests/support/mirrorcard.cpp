@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../lame_testkit.h"
 #include "disk.h"
 #include "kivmain.h"
 #include "scratch.h"
@@ -169,4 +170,15 @@ int CountIn(const std::string& text, const std::string& what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         n++;
     return n;
+}
+
+void ExpectMirrorMp3(const std::string& path)
+{
+    SCOPED_TRACE(path);
+    const MP3_SCAN scan = LameScanFrames(ReadBinaryFile(path));
+    EXPECT_EQ(scan.layer, 3);
+    EXPECT_EQ(scan.sampleRate, 48000);
+    EXPECT_EQ(scan.mode, 3);  // mono
+    EXPECT_TRUE(scan.complete);
+    EXPECT_TRUE(scan.id3v1);
 }

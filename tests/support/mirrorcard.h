@@ -39,6 +39,10 @@ std::string MirrorOut(const std::string& root, const std::string& leaf);
 // byte, channels and bits of the fmt chunk, and every byte of its audio against pcm.
 void ExpectMirrorWav(const std::string& path, int channels, int bits, const std::vector<uint8_t>& pcm);
 
+// Checks an MP3 file of the mirror's mono mix: Layer III frames at 48000 Hz, mono, filling
+// the file up to its closing ID3v1 block.
+void ExpectMirrorMp3(const std::string& path);
+
 // How many of the texts contain `what`; how often text contains it.
 int CountIn(const std::vector<std::string>& texts, const std::string& what);
 int CountIn(const std::string& text, const std::string& what);
