@@ -1,0 +1,12 @@
+# Windows front-end tests: the framework stand-in, the tree list and the edit fields, driven
+# in-process inside the test dialogs of win32/testdlg.rc (compiled by windres with the test
+# programs). The platform-free units' tests need only the front end's own library.
+if(WIN32)
+  add_library(kivuidrive STATIC ${CMAKE_CURRENT_SOURCE_DIR}/win32/uidrive.cpp)
+  target_include_directories(kivuidrive PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+  target_link_libraries(kivuidrive PUBLIC kivatl)
+  foreach(test atl_win_test)
+    target_sources(${test} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win32/testdlg.rc)
+    target_link_libraries(${test} PRIVATE kivuidrive)
+  endforeach()
+endif()
