@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "diag.h"
 #include "disk.h"
 #include "frontend.h"
 #include "guicallbacks.h"
@@ -139,8 +140,7 @@ void CMainDlg::UpdateSegmentList()
         item.Leaf = row.leaf;
         item.Data = row.data;
         item.State = 0;
-        for (const std::string& text : row.columns)
-            item.Columns.push_back(text.c_str());
+        item.Columns = row.columns;
         m_segments.AddItem(item);
     }
     ::EnableWindow(GetDlgItem(IDC_SRC), DiskSarnCount() == 0);

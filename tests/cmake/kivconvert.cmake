@@ -6,3 +6,28 @@ if(NOT WIN32)
   add_executable(sample_card ${CMAKE_CURRENT_SOURCE_DIR}/samplecard/sample_card.cpp)
   target_link_libraries(sample_card PRIVATE kivtestsupport kivengine kivtestsupport)
 endif()
+
+# The windows of kivconvert driven in-process under Wine. Not one of the globbed test
+# programs: it takes the engine callbacks from the window code, not from the recording
+# ones of the test support, so it links only the fixture writers it needs.
+if(TARGET kivconvertui)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(kivconvert_win_test
+    ${dir}/kivconvert/kivconvert_win_test.cpp
+    ${dir}/kivconvert/winui.cpp
+    ${dir}/support/cardfolder.cpp
+    ${dir}/support/cardaudio.cpp
+    ${dir}/support/mirrorcard.cpp
+    ${dir}/support/scratch.cpp
+    ${KIV_CONVERT_RC})
+  target_include_directories(kivconvert_win_test PRIVATE ${dir}/support ${dir}/kivconvert ${PROJECT_SOURCE_DIR}/source/win32)
+  target_link_libraries(kivconvert_win_test PRIVATE kivconvertui kivuidrive GTest::gtest_main)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/work/kivconvert_win_test)
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME kivconvert_win_test COMMAND kivconvert_win_test WORKING_DIRECTORY ${work})
+
+  # The files it converted, checked by the native tools once it has run.
+  add_test(NAME kivconvert_wav_tools COMMAND bash ${dir}/kivconvert/wav_check.sh ${work})
+  set_tests_properties(kivconvert_win_test PROPERTIES FIXTURES_SETUP kivconvert_wavs)
+  set_tests_properties(kivconvert_wav_tools PROPERTIES FIXTURES_REQUIRED kivconvert_wavs SKIP_RETURN_CODE 77)
+endif()
