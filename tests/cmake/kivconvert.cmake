@@ -31,3 +31,9 @@ if(TARGET kivconvertui)
   set_tests_properties(kivconvert_win_test PROPERTIES FIXTURES_SETUP kivconvert_wavs)
   set_tests_properties(kivconvert_wav_tools PROPERTIES FIXTURES_REQUIRED kivconvert_wavs SKIP_RETURN_CODE 77)
 endif()
+
+# The program as a user starts it: scripts/run on a (private Xvfb) display.
+if(TARGET kivconvert)
+  add_test(NAME kivconvert_run_display
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/kivconvert/run_check.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+endif()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# kivconvert starts from scripts/run on a display and shows its main window: a private Xvfb
+# display, the program started as a user starts it, its window looked for by its caption,
+# then the program's Wine server and the display ended.
+#   tests/kivconvert/run_check.sh <source folder> <Windows build folder>
+set -u
+root=$1
+build=$2
+work=$(mktemp -d)
+export WINEPREFIX="$build/wineprefix-display" WINEDEBUG=-all
+Xvfb -displayfd 3 -screen 0 1000x860x24 3>"$work/display" >/dev/null 2>&1 </dev/null &
+xvfb=$!
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "run_check: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+KIV_WINDOWS_BUILD="$build" "$root/scripts/run" >"$work/run.log" 2>&1 </dev/null &
+# The first start also makes the program's Wine prefix.
+for _ in $(seq 1200); do
+  if xwininfo -display "$DISPLAY" -name KivConvert >"$work/window" 2>/dev/null; then
+    cat "$work/window"
+    exit 0
+  fi
+  sleep 0.1
+done
+echo "run_check: no KivConvert window"
+cat "$work/run.log"
+exit 1
