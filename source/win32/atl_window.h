@@ -18,6 +18,9 @@
 #include "atl_string.h"
 #include "atl_trace.h"
 
+// <windowsx.h> makes a macro of this name; include it before this header, if at all.
+#undef SubclassWindow
+
 // The instance resources come from: the application module's once it is initialised, else
 // the program's own.
 HINSTANCE AtlResourceInstance();
