@@ -88,6 +88,22 @@ std::string QuitCode()
     return "none";
 }
 
+std::string RowText(HWND list, int row)
+{
+    char text[256] = "";
+    ListView_GetItemText(list, row, 0, text, sizeof text);
+    return text;
+}
+
+int RowImage(HWND list, int row)
+{
+    LVITEMA item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    ListView_GetItem(list, &item);
+    return item.iImage;
+}
+
 class MainWindow : public ::testing::Test {
 protected:
     std::string dir, appdata;
@@ -661,12 +677,29 @@ TEST_F(RealEngine, AddSelectTranslate)
     Click(IDC_ADDSOURCE);
     HWND list = Item(IDC_SEGMENTS);
     EXPECT_EQ(DiskSegmentCount(), 2);
-    EXPECT_GE(ListView_GetItemCount(list), 1);  // the folder row, closed
     EXPECT_FALSE(IsWindowEnabled(Item(IDC_SRC)));  // a recorder card is loaded
 
+    ASSERT_EQ(ListView_GetItemCount(list), 1);  // the folder row, closed
+    EXPECT_EQ(RowText(list, 0), "DAY1");
+
+    // Space on the folder row checks or clears both segments through the window's callback.
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetFocus(list);
+    const std::string before = DiskSegmentProperty(0, "Selected");
+    UiKey(list, VK_SPACE, dlg);
+    const std::string after = before == "1" ? "0" : "1";
+    EXPECT_EQ(DiskSegmentProperty(0, "Selected"), after);
+    EXPECT_EQ(DiskSegmentProperty(1, "Selected"), after);
+    EXPECT_EQ(RowImage(list, 0), after == "1" ? 1 : 0);
+
+    Click(IDC_CLEARALL);
+    EXPECT_STREQ(DiskSegmentProperty(0, "Selected"), "0");
+    EXPECT_EQ(RowImage(list, 0), 0);
     Click(IDC_SELECTALL);
     EXPECT_STREQ(DiskSegmentProperty(0, "Selected"), "1");
     EXPECT_STREQ(DiskSegmentProperty(1, "Selected"), "1");
+    ASSERT_EQ(ListView_GetItemCount(list), 1);  // rebuilt, closed again
+    EXPECT_EQ(RowImage(list, 0), 1);
     Click(IDC_TRANSLATE);
     EXPECT_TRUE(answers.seen.empty()) << answers.seen[0].text;
     EXPECT_NE(Log().find("2 segments"), std::string::npos) << Log();

@@ -10,7 +10,7 @@ endif()
 # The windows of kivconvert driven in-process under Wine. Not one of the globbed test
 # programs: it takes the engine callbacks from the window code, not from the recording
 # ones of the test support, so it links only the fixture writers it needs.
-if(TARGET kivconvertui)
+if(WIN32)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   add_executable(kivconvert_win_test
     ${dir}/kivconvert/kivconvert_win_test.cpp
@@ -33,7 +33,17 @@ if(TARGET kivconvertui)
 endif()
 
 # The program as a user starts it: scripts/run on a (private Xvfb) display.
-if(TARGET kivconvert)
+if(WIN32)
   add_test(NAME kivconvert_run_display
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/kivconvert/run_check.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+endif()
+
+# The window tests share one Wine desktop, whose focus and active window are the desktop's,
+# not the program's: two of them at once take the focus from each other. One at a time.
+if(WIN32)
+  foreach(test atl_win_test treelist_win_test editfields_win_test kivconvert_win_test)
+    if(TEST ${test})
+      set_tests_properties(${test} PROPERTIES RESOURCE_LOCK wine_desktop)
+    endif()
+  endforeach()
 endif()
