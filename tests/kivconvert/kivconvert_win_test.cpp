@@ -25,6 +25,7 @@
 #include "mirrorcard.h"
 #include "scratch.h"
 #include "settings.h"
+#include "timecode.h"
 #include "uidrive.h"
 #include "winui.h"
 
@@ -252,6 +253,42 @@ TEST_F(MainWindow, EscapeInRunEndsTheProgramWithTwo)
     EXPECT_TRUE(FileExists(SettingsPath()));
     EXPECT_EQ(g_pMainDlg, nullptr);
     _Module.AddMessageLoop(&loop);
+}
+
+TEST_F(MainWindow, EnterNormalisesATimecodeFieldAndElsewherePressesTheFocusedOrDefaultButton)
+{
+    Open();
+    for (int field : {IDC_TC_START, IDC_TC_END}) {
+        SCOPED_TRACE(field);
+        SetFocus(Item(field));
+        SetWindowTextA(Item(field), "");
+        UiType(Item(field), "1234", dlg);
+        UiKey(Item(field), VK_RETURN, dlg);
+        char expected[128];
+        TimecodeValidate("1234", expected, sizeof expected);
+        EXPECT_EQ(Text(field), expected);
+        EXPECT_EQ(gFake.calls, 0);
+    }
+    // The list has the focus (moved there as Tab moves it): Enter is the default button's,
+    // Translate.
+    SendMessage(dlg->m_hWnd, WM_NEXTDLGCTL, (WPARAM)Item(IDC_SEGMENTS), TRUE);
+    UiKey(Item(IDC_SEGMENTS), VK_RETURN, dlg);
+    EXPECT_EQ(gFake.calls, 1);
+    // A focused push button takes Enter itself.
+    SendMessage(dlg->m_hWnd, WM_NEXTDLGCTL, (WPARAM)Item(IDC_OUTPUTFOLDER), TRUE);
+    UiKey(Item(IDC_OUTPUTFOLDER), VK_RETURN, dlg);
+    EXPECT_EQ(gFake.calls, 1);
+    EXPECT_EQ(gFolderPicks, 1);
+}
+
+TEST_F(MainWindow, TheAboutCommandShowsTheAboutBox)
+{
+    Open();
+    MODAL_ANSWERS answers(dlg->m_hWnd);
+    SendMessage(dlg->m_hWnd, WM_COMMAND, ID_APP_ABOUT, 0);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].caption, "About");
+    EXPECT_NE(answers.seen[0].text.find("Kiv Convert v6.xx\n\n"), std::string::npos) << answers.seen[0].text;
 }
 
 // ---- The callbacks ----
@@ -704,6 +741,11 @@ TEST_F(RealEngine, AddSelectTranslate)
     EXPECT_TRUE(answers.seen.empty()) << answers.seen[0].text;
     EXPECT_NE(Log().find("2 segments"), std::string::npos) << Log();
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_SRC)));  // every control is enabled after a run
+
+    Click(IDC_REMOVEALL);
+    EXPECT_EQ(DiskSegmentCount(), 0);
+    EXPECT_EQ(ListView_GetItemCount(list), 0);
+    EXPECT_TRUE(IsWindowEnabled(Item(IDC_SRC)));
 
     const std::string folder = JoinPath(out, MIRROR_CARD_FOLDER);
     ASSERT_TRUE(DirExists(folder));
