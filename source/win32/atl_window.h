@@ -158,12 +158,17 @@ public:
     CWindowImpl& operator=(const CWindowImpl&) = delete;
     ~CWindowImpl() { UnsubclassWindow(); }
 
+    // The control's procedure as it was before the subclassing (see CDirectWindow).
+    WNDPROC m_pfnSuperWindowProc = nullptr;
+
     // Routes the control's messages through the map; false when Win32 refuses.
     BOOL SubclassWindow(HWND hWnd)
     {
         if (this->m_hWnd || !::IsWindow(hWnd)) return FALSE;
+        WNDPROC before = (WNDPROC)::GetWindowLongPtr(hWnd, GWLP_WNDPROC);
         if (!::SetWindowSubclass(hWnd, SubclassProc, 0, (DWORD_PTR)this)) return FALSE;
         this->m_hWnd = hWnd;
+        m_pfnSuperWindowProc = before;
         return TRUE;
     }
     HWND UnsubclassWindow()
@@ -171,6 +176,7 @@ public:
         HWND hWnd = this->m_hWnd;
         if (hWnd) ::RemoveWindowSubclass(hWnd, SubclassProc, 0);
         this->m_hWnd = NULL;
+        m_pfnSuperWindowProc = nullptr;
         return hWnd;
     }
 
