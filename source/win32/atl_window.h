@@ -215,6 +215,11 @@ public:
     CDialogImpl() {}
     CDialogImpl(const CDialogImpl&) = delete;
     CDialogImpl& operator=(const CDialogImpl&) = delete;
+    // A dialog outliving its object gets no more calls into it.
+    ~CDialogImpl()
+    {
+        if (this->m_hWnd && ::IsWindow(this->m_hWnd)) ::SetWindowLongPtr(this->m_hWnd, DWLP_USER, 0);
+    }
 
     // Modeless; the window handle, or null when the dialog could not be made.
     HWND Create(HWND hWndParent, LPARAM initParam = 0)
