@@ -161,12 +161,14 @@ public:
     // The control's procedure as it was before the subclassing (see CDirectWindow).
     WNDPROC m_pfnSuperWindowProc = nullptr;
 
-    // Routes the control's messages through the map; false when Win32 refuses.
+    // Routes the control's messages through the map; false when Win32 refuses. Each object
+    // is a subclass of its own (its address is the subclass id), so two objects on one
+    // control chain rather than one taking the other's place.
     BOOL SubclassWindow(HWND hWnd)
     {
         if (this->m_hWnd || !::IsWindow(hWnd)) return FALSE;
         WNDPROC before = (WNDPROC)::GetWindowLongPtr(hWnd, GWLP_WNDPROC);
-        if (!::SetWindowSubclass(hWnd, SubclassProc, 0, (DWORD_PTR)this)) return FALSE;
+        if (!::SetWindowSubclass(hWnd, SubclassProc, (UINT_PTR)this, (DWORD_PTR)this)) return FALSE;
         this->m_hWnd = hWnd;
         m_pfnSuperWindowProc = before;
         return TRUE;
@@ -174,7 +176,7 @@ public:
     HWND UnsubclassWindow()
     {
         HWND hWnd = this->m_hWnd;
-        if (hWnd) ::RemoveWindowSubclass(hWnd, SubclassProc, 0);
+        if (hWnd) ::RemoveWindowSubclass(hWnd, SubclassProc, (UINT_PTR)this);
         this->m_hWnd = NULL;
         m_pfnSuperWindowProc = nullptr;
         return hWnd;
