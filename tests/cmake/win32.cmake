@@ -14,6 +14,8 @@ if(WIN32)
     target_link_libraries(${test} PRIVATE kivuidrive kivcontrols
                           "$<LINK_GROUP:RESCAN,kivengine,kivtestsupport>")
   endforeach()
+  # It shows the system's pickers: should their cancelling ever fail, it ends instead of hanging.
+  set_tests_properties(atl_win_test PROPERTIES TIMEOUT 60)
 
   # Tests that show windows share Wine's one desktop: a window another test program
   # activates takes the focus from the field being typed into. So the Windows tests (every
