@@ -237,6 +237,34 @@ TEST_F(FrameworkTest, PickersGoThroughTheSeam)
     AtlSetPickers(nullptr, nullptr);
 }
 
+// Cancels every window that becomes active on this thread: the system's pickers, shown for real.
+HHOOK gCancelHook;
+int gCancelled = 0;
+LRESULT CALLBACK CancelOnActivate(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE) {
+        gCancelled++;
+        PostMessage((HWND)wParam, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return CallNextHookEx(gCancelHook, code, wParam, lParam);
+}
+
+TEST_F(FrameworkTest, SystemPickersShowAndCancel)
+{
+    AtlSetPickers(nullptr, nullptr);
+    gCancelHook = SetWindowsHookEx(WH_CBT, CancelOnActivate, NULL, GetCurrentThreadId());
+    ASSERT_TRUE(gCancelHook);
+    CoInitialize(NULL);
+    CFolderDialog folder(NULL, NULL, BIF_RETURNONLYFSDIRS);
+    EXPECT_EQ(folder.DoModal(NULL), IDCANCEL);
+    EXPECT_STREQ(folder.GetFolderPath(), "");
+    CFileDialog open(TRUE, "*.ini", NULL, 0, "Settings File (*.ini)\0*.ini\0");
+    EXPECT_EQ(open.DoModal(NULL), IDCANCEL);
+    EXPECT_GE(gCancelled, 2);
+    CoUninitialize();
+    UnhookWindowsHookEx(gCancelHook);
+}
+
 TEST(FrameworkString, BuildsFormatsAndBuffers)
 {
     CString text("ab");

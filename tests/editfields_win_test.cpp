@@ -72,6 +72,10 @@ TEST_F(EditFieldTest, NumericFieldShowsTheClampedNumber)
         {10, 5, "1", "5"},
         {10, 5, "abc", "5"},
         {INT32_MIN, INT32_MAX, "99999999999999999999", "2147483647"},
+        // Longer than the field reads (127 characters): the number its first 127 make.
+        {-500, 500, "-000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                    "0000000000000000000000000000000000000000000000000000000000000000000000000000000000042",
+         "0"},
     };
     for (const CASE& c : cases) {
         dlg.offset.SetRange(c.minimum, c.maximum);

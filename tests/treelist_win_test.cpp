@@ -106,6 +106,23 @@ TEST_F(TreeListTest, InitGivesFullRowSelectAndTheTenRowImages)
     EXPECT_EQ(cy, 16);
 }
 
+TEST_F(TreeListTest, InitOfAMissingControlFailsAndASecondObjectTakesNothingAway)
+{
+    {
+        CTreeList other;
+        UI_TRACE_CAPTURE trace;
+        EXPECT_FALSE(other.Init(dlg, 4321));
+        EXPECT_FALSE(other.m_hWnd);
+        EXPECT_EQ(trace.assertions.size(), 1u);
+        // A second object on the dialog's tree list chains behind it; once gone, it leaves
+        // the dialog's own object its messages.
+        EXPECT_TRUE(other.Init(dlg, IDC_SEGMENTS));
+    }
+    TwoByThree();
+    Click(0, 20);
+    EXPECT_EQ(dlg.list.GetItemCount(), 5);
+}
+
 TEST_F(TreeListTest, FoldersOpenAndCloseWithTheirRowsImagesAndItemData)
 {
     TwoByThree();

@@ -27,6 +27,12 @@ public:
     int32_t Count() override { return (int32_t)rows.size(); }
     int32_t ColumnCount() override { return columns; }
     int64_t Data(int32_t row) override { return rows.at((size_t)row).data; }
+    int32_t Find(int64_t data) override
+    {
+        for (int32_t row = 0; row < Count(); row++)
+            if (rows[(size_t)row].data == data) return row;
+        return -1;
+    }
     int32_t Insert(int32_t row, const char* text, int32_t image) override
     {
         if (row > Count()) row = Count();

@@ -158,19 +158,27 @@ public:
     CWindowImpl& operator=(const CWindowImpl&) = delete;
     ~CWindowImpl() { UnsubclassWindow(); }
 
-    // Routes the control's messages through the map; false when Win32 refuses.
+    // The control's procedure as it was before the subclassing (see CDirectWindow).
+    WNDPROC m_pfnSuperWindowProc = nullptr;
+
+    // Routes the control's messages through the map; false when Win32 refuses. Each object
+    // is a subclass of its own (its address is the subclass id), so two objects on one
+    // control chain rather than one taking the other's place.
     BOOL SubclassWindow(HWND hWnd)
     {
         if (this->m_hWnd || !::IsWindow(hWnd)) return FALSE;
-        if (!::SetWindowSubclass(hWnd, SubclassProc, 0, (DWORD_PTR)this)) return FALSE;
+        WNDPROC before = (WNDPROC)::GetWindowLongPtr(hWnd, GWLP_WNDPROC);
+        if (!::SetWindowSubclass(hWnd, SubclassProc, (UINT_PTR)this, (DWORD_PTR)this)) return FALSE;
         this->m_hWnd = hWnd;
+        m_pfnSuperWindowProc = before;
         return TRUE;
     }
     HWND UnsubclassWindow()
     {
         HWND hWnd = this->m_hWnd;
-        if (hWnd) ::RemoveWindowSubclass(hWnd, SubclassProc, 0);
+        if (hWnd) ::RemoveWindowSubclass(hWnd, SubclassProc, (UINT_PTR)this);
         this->m_hWnd = NULL;
+        m_pfnSuperWindowProc = nullptr;
         return hWnd;
     }
 
@@ -209,6 +217,11 @@ public:
     CDialogImpl() {}
     CDialogImpl(const CDialogImpl&) = delete;
     CDialogImpl& operator=(const CDialogImpl&) = delete;
+    // A dialog outliving its object gets no more calls into it.
+    ~CDialogImpl()
+    {
+        if (this->m_hWnd && ::IsWindow(this->m_hWnd)) ::SetWindowLongPtr(this->m_hWnd, DWLP_USER, 0);
+    }
 
     // Modeless; the window handle, or null when the dialog could not be made.
     HWND Create(HWND hWndParent, LPARAM initParam = 0)

@@ -50,26 +50,38 @@ LRESULT CTreeList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
     return 0;
 }
 
-int32_t CTreeList::ListRows::Count() { return m_list.GetItemCount(); }
-int32_t CTreeList::ListRows::ColumnCount() { return m_list.GetColumnCount(); }
-int64_t CTreeList::ListRows::Data(int32_t row) { return (int64_t)(INT_PTR)m_list.GetItemData(row); }
+int32_t CTreeList::ListRows::Count() { return List().GetItemCount(); }
+int32_t CTreeList::ListRows::ColumnCount() { return List().GetColumnCount(); }
+int64_t CTreeList::ListRows::Data(int32_t row) { return (int64_t)(INT_PTR)List().GetItemData(row); }
+// Every item has at most one row, so the row found last time is the answer whenever it still
+// holds the item: a refresh asks for the same folder row once per segment.
+int32_t CTreeList::ListRows::Find(int64_t data)
+{
+    if (m_lastFound >= 0 && m_lastFound < Count() && Data(m_lastFound) == data) return m_lastFound;
+    m_lastFound = List().FindItemData(-1, (DWORD_PTR)(INT_PTR)data);
+    return m_lastFound;
+}
 int32_t CTreeList::ListRows::Insert(int32_t row, const char* text, int32_t image)
 {
-    return m_list.InsertItem(row, text, image);
+    return List().InsertItem(row, text, image);
 }
 void CTreeList::ListRows::SetText(int32_t row, int32_t column, const char* text)
 {
-    m_list.SetItemText(row, column, text);
+    List().SetItemText(row, column, text);
 }
-void CTreeList::ListRows::SetData(int32_t row, int64_t data) { m_list.SetItemData(row, (DWORD_PTR)(INT_PTR)data); }
-void CTreeList::ListRows::SetImage(int32_t row, int32_t image) { m_list.SetItemImage(row, image); }
-void CTreeList::ListRows::Delete(int32_t row) { m_list.DeleteItem(row); }
-void CTreeList::ListRows::DeleteAll() { m_list.CListViewCtrl::DeleteAllItems(); }
-int32_t CTreeList::ListRows::SelectedCount() { return (int32_t)m_list.GetSelectedCount(); }
-int32_t CTreeList::ListRows::NextSelected(int32_t after) { return m_list.GetNextItem(after, LVNI_SELECTED); }
+void CTreeList::ListRows::SetData(int32_t row, int64_t data) { List().SetItemData(row, (DWORD_PTR)(INT_PTR)data); }
+// Setting an image redraws the row even when it does not change: only changes are set.
+void CTreeList::ListRows::SetImage(int32_t row, int32_t image)
+{
+    if (List().GetItemImage(row) != image) List().SetItemImage(row, image);
+}
+void CTreeList::ListRows::Delete(int32_t row) { List().DeleteItem(row); }
+void CTreeList::ListRows::DeleteAll() { List().DeleteAllItems(); }
+int32_t CTreeList::ListRows::SelectedCount() { return (int32_t)List().GetSelectedCount(); }
+int32_t CTreeList::ListRows::NextSelected(int32_t after) { return List().GetNextItem(after, LVNI_SELECTED); }
 int32_t CTreeList::ListRows::HitTest(int32_t x, int32_t y)
 {
     POINT point = {x, y};
-    return m_list.HitTest(point);
+    return List().HitTest(point);
 }
-void CTreeList::ListRows::SetRedraw(bool redraw) { m_list.SetRedraw(redraw ? TRUE : FALSE); }
+void CTreeList::ListRows::SetRedraw(bool redraw) { List().SetRedraw(redraw ? TRUE : FALSE); }

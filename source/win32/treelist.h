@@ -34,13 +34,15 @@ private:
     LRESULT OnLButtonDblClk(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
     LRESULT OnKeyDown(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
-    // The list view's rows as the tree's rules see them.
+    // The list view's rows as the tree's rules see them. Its calls go straight to the list
+    // view's own procedure: the map handles none of them.
     class ListRows : public TREE_ROWS {
     public:
-        explicit ListRows(CListViewCtrl& list) : m_list(list) {}
+        explicit ListRows(CTreeList& owner) : m_owner(owner) {}
         int32_t Count() override;
         int32_t ColumnCount() override;
         int64_t Data(int32_t row) override;
+        int32_t Find(int64_t data) override;
         int32_t Insert(int32_t row, const char* text, int32_t image) override;
         void SetText(int32_t row, int32_t column, const char* text) override;
         void SetData(int32_t row, int64_t data) override;
@@ -53,7 +55,12 @@ private:
         void SetRedraw(bool redraw) override;
 
     private:
-        CListViewCtrl& m_list;
+        CListViewCtrlT<CDirectWindow> List() const
+        {
+            return CListViewCtrlT<CDirectWindow>(m_owner.m_hWnd, m_owner.m_pfnSuperWindowProc);
+        }
+        CTreeList& m_owner;
+        int32_t m_lastFound = -1;
     };
 
     CImageList m_images;

@@ -78,10 +78,7 @@ void TreeUpdateRowImage(TREE_MODEL& tree, TREE_ROWS& rows, int32_t row)
 
 int32_t TreeFindRow(TREE_ROWS& rows, int32_t masterIndex)
 {
-    int32_t count = rows.Count();
-    for (int32_t row = 0; row < count; row++)
-        if (rows.Data(row) == masterIndex) return row;
-    return -1;
+    return rows.Find(masterIndex);
 }
 
 TreeItem* TreeItemForRow(TREE_MODEL& tree, TREE_ROWS& rows, int32_t row)

@@ -45,6 +45,8 @@ public:
     virtual int32_t Count() = 0;
     virtual int32_t ColumnCount() = 0;
     virtual int64_t Data(int32_t row) = 0;
+    // The first row whose data is the given value, or -1.
+    virtual int32_t Find(int64_t data) = 0;
     // Inserts a row at the position with its first-column text and image; the new row's
     // index, or -1.
     virtual int32_t Insert(int32_t row, const char* text, int32_t image) = 0;

@@ -14,4 +14,14 @@ if(WIN32)
     target_link_libraries(${test} PRIVATE kivuidrive kivcontrols
                           "$<LINK_GROUP:RESCAN,kivengine,kivtestsupport>")
   endforeach()
+  # It shows the system's pickers: should their cancelling ever fail, it ends instead of hanging.
+  set_tests_properties(atl_win_test PROPERTIES TIMEOUT 60)
+
+  # Tests that show windows share Wine's one desktop: a window another test program
+  # activates takes the focus from the field being typed into. So the Windows tests (every
+  # *_win_test defined so far, this file coming after the other topics' files) run one at a
+  # time; a test added later that shows windows takes the lock "wine_desktop" itself.
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  list(FILTER tests INCLUDE REGEX "_win_test$")
+  set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK wine_desktop)
 endif()

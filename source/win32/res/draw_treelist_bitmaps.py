@@ -69,7 +69,9 @@ def segment(img, x0):
             img[i][x0 + j] = 2 if edge else 7
     wave = [8, 6, 4, 6, 8, 10, 12, 10, 8, 6]
     for j, y in enumerate(wave):
-        img[y][x0 + 1 + j] = 6
+        following = wave[j + 1] if j + 1 < len(wave) else y
+        for row in range(min(y, following), max(y, following) + 1):  # joined to the next column
+            img[row][x0 + 1 + j] = 6
 
 
 def child(state):
