@@ -291,6 +291,18 @@ TEST_F(MainWindow, TheAboutCommandShowsTheAboutBox)
     EXPECT_NE(answers.seen[0].text.find("Kiv Convert v6.xx\n\n"), std::string::npos) << answers.seen[0].text;
 }
 
+TEST_F(MainWindow, AnAlternateMessageMapIsAProgrammingError)
+{
+    Open();
+    UI_TRACE_CAPTURE trace;
+    LRESULT result = 0;
+    EXPECT_FALSE(dlg->ProcessWindowMessage(dlg->m_hWnd, WM_COMMAND, IDC_TRANSLATE, 0, result, 3));
+    EXPECT_EQ(gFake.calls, 0);
+    ASSERT_FALSE(trace.lines.empty());
+    EXPECT_EQ(trace.lines[0], "Invalid message map ID (3)\n");
+    EXPECT_EQ(trace.assertions.size(), 1u);
+}
+
 // ---- The callbacks ----
 
 TEST_F(MainWindow, LogLineEndsAndLength)
@@ -346,6 +358,7 @@ TEST_F(MainWindow, RunDisablesAllButTheRunControlsAndAQueuedStopEndsIt)
     Open();
     MODAL_ANSWERS answers(dlg->m_hWnd);
     SetWindowTextA(Item(IDC_TC_START), "01:00:00:00");
+    SetWindowTextA(Item(IDC_TC_END), std::string(100, '9').c_str());  // the engine keeps 63
     dlg->m_settings.outtype = 1;
     const std::set<int> runControls = {IDC_STATUS, IDC_TRANSLATE, IDC_PROGRESS, IDC_PROGRESSTEXT, -1};
     int stopAnswer = -1;
@@ -375,6 +388,7 @@ TEST_F(MainWindow, RunDisablesAllButTheRunControlsAndAQueuedStopEndsIt)
     EXPECT_EQ(gFake.flags.convert, 1);
     EXPECT_EQ(gFake.flags.listing, 0);
     EXPECT_STREQ(gFake.flags.startTimecode, "01:00:00:00");
+    EXPECT_EQ(std::string(gFake.flags.endTimecode), std::string(63, '9'));
     EXPECT_EQ(gFake.flags.settings.outtype, 1);
 
     ASSERT_EQ(answers.seen.size(), 1u);
