@@ -33,7 +33,7 @@ BOOL CMainDlg::OnIdle()
 
 static HICON LoadProgramIcon(int cxMetric, int cyMetric)
 {
-    return (HICON)::LoadImage(_Module.GetResourceInstance(), MAKEINTRESOURCE(IDR_MAINFRAME), IMAGE_ICON,
+    return (HICON)::LoadImage(AtlResourceInstance(), MAKEINTRESOURCE(IDR_MAINFRAME), IMAGE_ICON,
                               ::GetSystemMetrics(cxMetric), ::GetSystemMetrics(cyMetric), LR_DEFAULTCOLOR);
 }
 

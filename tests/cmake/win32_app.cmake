@@ -30,20 +30,12 @@ if(WIN32)
   add_test(NAME kivconvert_wav_tools COMMAND bash ${dir}/kivconvert/wav_check.sh ${work})
   set_tests_properties(kivconvert_win_test PROPERTIES FIXTURES_SETUP kivconvert_wavs)
   set_tests_properties(kivconvert_wav_tools PROPERTIES FIXTURES_REQUIRED kivconvert_wavs SKIP_RETURN_CODE 77)
-endif()
+  # It shows windows on Wine's one desktop, which the other window tests share: one at a
+  # time. It also shows the system's pickers: should answering them ever fail, it ends
+  # instead of hanging.
+  set_tests_properties(kivconvert_win_test PROPERTIES RESOURCE_LOCK wine_desktop TIMEOUT 120)
 
-# The program as a user starts it: scripts/run on a (private Xvfb) display.
-if(WIN32)
-  add_test(NAME kivconvert_run_display
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/kivconvert/run_check.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-endif()
-
-# The window tests share one Wine desktop, whose focus and active window are the desktop's,
-# not the program's: two of them at once take the focus from each other. One at a time.
-if(WIN32)
-  foreach(test atl_win_test treelist_win_test editfields_win_test kivconvert_win_test)
-    if(TEST ${test})
-      set_tests_properties(${test} PROPERTIES RESOURCE_LOCK wine_desktop)
-    endif()
-  endforeach()
+  # The program as a user starts it: scripts/run on a (private Xvfb) display.
+  add_test(NAME kivconvert_run_display COMMAND bash ${dir}/kivconvert/run_check.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(kivconvert_run_display PROPERTIES TIMEOUT 300)
 endif()

@@ -209,6 +209,9 @@ TEST_F(MainWindow, StartShowsTheSavedSettings)
     EXPECT_FALSE(IsWindowVisible(Item(IDC_PROGRESSTEXT)));
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_SRC)));
     EXPECT_EQ(Text(IDC_TRANSLATE), "Translate");
+    EXPECT_GT(SendMessage(Item(IDC_STATUS), EM_GETLIMITTEXT, 0, 0), 0x10000);  // the log has no small limit
+    EXPECT_NE(SendMessage(dlg->m_hWnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessage(dlg->m_hWnd, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 TEST_F(MainWindow, NoSavedOutputFolderLeavesTheLabelEmpty)
@@ -520,6 +523,7 @@ TEST_F(MainWindow, LoadAndSaveSettingsFiles)
     EXPECT_EQ(std::string(gLastFilter.c_str() + 22), "*.ini");
     EXPECT_STREQ(gLastOfn.lpstrDefExt, "ini");
     EXPECT_EQ(gLastOfn.Flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(gLastOfn.hwndOwner, dlg->m_hWnd);  // owned by the active window
     EXPECT_EQ(Text(IDC_OUTPUTLABEL), "D:\\takes");
     EXPECT_EQ(dlg->m_settings.outtype, 1);
     EXPECT_EQ(Captions(), Captions(dlg->m_settings));

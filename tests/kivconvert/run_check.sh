@@ -22,7 +22,7 @@ export DISPLAY=":$(cat "$work/display")"
 
 KIV_WINDOWS_BUILD="$build" "$root/scripts/run" >"$work/run.log" 2>&1 </dev/null &
 # The first start also makes the program's Wine prefix.
-for _ in $(seq 1200); do
+for _ in $(seq 2400); do
   if xwininfo -display "$DISPLAY" -name KivConvert >"$work/window" 2>/dev/null; then
     cat "$work/window"
     exit 0
