@@ -128,7 +128,9 @@ int KivStrCopy(char* dst, int size, const char* src)
     return (n < 0 || n >= size) ? -1 : 0;
 }
 
-#ifndef _WIN32
+// The GNUstep build asks the system's Preferences folder through the macOS layer
+// (source/mac/macfolders_gnustep.mm).
+#if !defined(_WIN32) && !defined(KIV_GNUSTEP)
 int KivPreferencesFolder(char* buf, int size)
 {
     const char* xdg = getenv("XDG_CONFIG_HOME");

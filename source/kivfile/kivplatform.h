@@ -47,7 +47,8 @@ int KivPathJoin(char* buf, int size, const char* folder, const char* name);
 int KivStrCopy(char* dst, int size, const char* src);
 
 #ifndef _WIN32
-// The user's Preferences folder (on Linux: $XDG_CONFIG_HOME, else $HOME/.config). It is not
+// The user's Preferences folder (on Linux: $XDG_CONFIG_HOME, else $HOME/.config; in the
+// GNUstep build the user domain's Preferences folder, which must exist). It is not
 // created. Returns 0, or -1 when there is none or it does not fit.
 int KivPreferencesFolder(char* buf, int size);
 #endif
