@@ -77,3 +77,8 @@ file(MAKE_DIRECTORY ${work})
 add_test(NAME KivConvertMacTest COMMAND KivConvertMacTest WORKING_DIRECTORY ${work})
 set_tests_properties(KivConvertMacTest PROPERTIES
   ENVIRONMENT "KIV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KIV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+
+# The README's picture of the window (scripts/mac-screenshot); not a test.
+add_executable(KivConvertMacShot ${PROJECT_SOURCE_DIR}/tests/mac/shot/kivconvertmac_shot.mm)
+target_link_libraries(KivConvertMacShot PRIVATE kivmacsupport ${KIV_MAC_LIBS} kivgnustep)
+set_target_properties(KivConvertMacShot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/KivConvertMacShot.app)

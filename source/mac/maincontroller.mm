@@ -319,6 +319,9 @@ static void RadioStore(NSMatrix* matrix, int32_t* value)
 {
     (void)sender;
     NSOpenPanel* panel = [NSOpenPanel openPanel];
+    // The panel may be one shared instance that chose folders before.
+    [panel setCanChooseDirectories:NO];
+    [panel setCanChooseFiles:YES];
     currentSheet = panel;
     MacPanelBegin(panel, [NSArray arrayWithObject:@"ini"], [self window], self,
                   @selector(loadPanelDidEnd:returnCode:contextInfo:));

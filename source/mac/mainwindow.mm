@@ -229,7 +229,7 @@ static void BuildWindow(MainWindowController* c, NSWindow* window)
 MainWindowController* MacMainWindowLoad(Class controllerClass)
 {
     MainWindowController* controller = [[controllerClass alloc] init];
-    NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(80, 80, 960, 660)
+    NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(60, 80, 1100, 660)
                                                    styleMask:NSTitledWindowMask | NSClosableWindowMask |
                                                              NSMiniaturizableWindowMask
                                                      backing:NSBackingStoreBuffered

@@ -47,6 +47,14 @@ void ExpectMirrorMp3(const std::string& path);
 int CountIn(const std::vector<std::string>& texts, const std::string& what);
 int CountIn(const std::string& text, const std::string& what);
 
+// A path quoted for the shell; the lines of text that contain `what`.
+std::string Quote(const std::string& s);
+std::vector<std::string> LinesWith(const std::string& text, const std::string& what);
+
+// Native build only: exiftool -validate finds nothing to report in a Broadcast Wave file,
+// and libsndfile reads `frames` frames and notes nothing but the odd data length (oddData).
+void ExpectToolsAccept(const std::string& path, uint64_t frames, bool oddData);
+
 // Lines of a text file.
 std::vector<std::string> TextLines(const std::string& path);
 
