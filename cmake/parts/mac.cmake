@@ -1,6 +1,6 @@
 # KivConvertMac on GNUstep: the third build, in a folder of its own (scripts/test uses
 # build/mac), with clang++ for C++ and Objective-C++:
-#   CC=clang CXX=clang++ OBJCXX=clang++ cmake -S . -B build/mac -DKIV_MAC=ON -DKIV_TESTS=OFF
+#   CC=clang CXX=clang++ OBJCXX=clang++ cmake -S . -B build/mac -DKIV_MAC=ON -DKIV_TESTS=OFF [-DKIV_SANITIZE=ON]
 # It holds the engine (POSIX flavour), the Cocoa layer of source/mac, the application
 # bundle KivConvertMac.app and the tests of tests/mac, which need an X server
 # (scripts/mac-env runs a command under a private Xvfb and gdnc).
@@ -75,8 +75,10 @@ enable_testing()
 set(work ${CMAKE_BINARY_DIR}/tests/work)
 file(MAKE_DIRECTORY ${work})
 add_test(NAME KivConvertMacTest COMMAND KivConvertMacTest WORKING_DIRECTORY ${work})
+# With the sanitizers, leaks are not reported: GNUstep, the objc runtime and fontconfig keep
+# memory until the program ends.
 set_tests_properties(KivConvertMacTest PROPERTIES
-  ENVIRONMENT "KIV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KIV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  ENVIRONMENT "KIV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KIV_BINARY_DIR=${PROJECT_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0")
 
 # The README's picture of the window (scripts/mac-screenshot); not a test.
 add_executable(KivConvertMacShot ${PROJECT_SOURCE_DIR}/tests/mac/shot/kivconvertmac_shot.mm)

@@ -10,6 +10,22 @@
 #include "macui.h"
 #include "scratch.h"
 
+// An application delegate that keeps the test program running when the window asks to quit.
+@interface KeepRunning : NSObject {
+@public
+    int asked;
+}
+@end
+
+@implementation KeepRunning
+- (NSApplicationTerminateReply)applicationShouldTerminate:(NSApplication*)application
+{
+    (void)application;
+    asked++;
+    return NSTerminateCancel;
+}
+@end
+
 namespace {
 
 int Row(id matrix)
@@ -73,6 +89,30 @@ TEST_F(MacWindow, StartUpLoadsTheSettingsOfThePreferencesFolder)
     EXPECT_EQ([c bitmapFromMatrix:c->matrixTracks], 0xFu);
     Click(c->panelOutType, "Cancel");
     EXPECT_EQ(MacSheetOf([c window]), nil);
+}
+
+TEST_F(MacWindow, ClosingTheWindowSavesTheSettingsAndQuits)
+{
+    TestWindowController* c = Ctl();
+    const std::string ini = JoinPath(gPreferencesFolder, "kivconvert.ini");
+    const std::string kept = ReadTextFile(ini);
+    [c->buttonSRC performClick:nil];
+    ClickCell(c->radioSRC, 2, 0);
+    Click(c->panelSRC, "OK");
+
+    KeepRunning* keep = [[KeepRunning alloc] init];
+    id delegate = [NSApp delegate];
+    [NSApp setDelegate:keep];
+    [[c window] performClose:nil];
+    [NSApp setDelegate:delegate];
+    const std::string saved = ReadTextFile(ini);
+    WriteTextFile(ini, kept);
+    [[c window] makeKeyAndOrderFront:nil];
+
+    EXPECT_EQ(keep->asked, 1);
+    EXPECT_NE(saved.find("SampleRateConversion=2\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("TimecodeOffset=0\n"), std::string::npos) << saved;
+    [keep release];
 }
 
 TEST_F(MacWindow, WithoutAPreferencesFolderNothingIsLoadedOrSaved)
