@@ -7,6 +7,7 @@
 #include <string>
 
 #include "guicallbacks.h"
+#include "kivmain.h"
 #include "macitems.h"
 #include "macshims.h"
 #include "macui.h"
@@ -46,6 +47,7 @@ TEST_F(MacWindow, ConvertWritesFilesTheToolsAccept)
         EXPECT_EQ(MacSheetOf([c window]), nil);
         EXPECT_FALSE([c->panelProgress isVisible]);
         EXPECT_GT(c->updates, 2);
+        EXPECT_EQ(c->updatesWithSheet, c->updates);
         for (int seg = 1; seg <= 2; seg++) {
             const std::string base = MirrorOut(dir, std::string(MIRROR_CARD_FOLDER) + "00" + std::to_string(seg));
             if (outtype == 0) {
@@ -56,6 +58,7 @@ TEST_F(MacWindow, ConvertWritesFilesTheToolsAccept)
                 ExpectToolsAccept(base + "_" + std::to_string(t) + ".WAV", MIRROR_CARD_SAMPLES, true);
         }
         c->updates = 0;
+        c->updatesWithSheet = 0;
     }
 }
 
@@ -146,16 +149,17 @@ TEST_F(MacWindow, CallbackTextsAreCutAndShownAsTheyStand)
     EXPECT_EQ(GUIProgressUpdate(1, "going on"), 1);
 }
 
-// Typing into a timecode field as a user does: the field editor takes the keys, and leaving
-// the field ends the editing.
-void Type(NSTextField* field, NSString* text)
+// Typing into a timecode field as a user does: the field editor takes the keys; leaving the
+// field ends the editing.
+void Type(NSTextField* field, NSString* text, bool leave = true)
 {
     NSWindow* window = [field window];
     ASSERT_TRUE([window makeFirstResponder:field]);
     NSText* editor = [window fieldEditor:YES forObject:field];
     [editor setString:@""];
     [editor insertText:text];
-    [window makeFirstResponder:nil];
+    if (leave)
+        [window makeFirstResponder:nil];
 }
 
 TEST_F(MacWindow, TimecodeFieldsShowTheValidatedFormAndKeepTheTypedText)
@@ -174,6 +178,22 @@ TEST_F(MacWindow, TimecodeFieldsShowTheValidatedFormAndKeepTheTypedText)
     EXPECT_TRUE([formatter getObjectValue:&value forString:@"anything at all" errorDescription:NULL]);
     EXPECT_EQ(Str(value), "anything at all");
     EXPECT_FALSE([formatter getObjectValue:NULL forString:@"1" errorDescription:NULL]);
+}
+
+// Convert hands the engine both timecode texts in their validated form, also the one still
+// being typed when Convert is clicked.
+TEST_F(MacWindow, ConvertTakesTheTimecodeWindowAsShown)
+{
+    TestWindowController* c = Ctl();
+    Prepare(root, 0);
+    Type(c->textStartTime, @"10");
+    Type(c->textEndTime, @"10:0:0:9", false);
+    Click("Convert");
+    [[c window] makeFirstResponder:nil];
+    EXPECT_NE(LogText().find("Timecode start: 10:00:00:00\nTimecode end: 10:00:00:90\n"), std::string::npos)
+        << LogText();
+    EXPECT_STREQ(cmdFlags.endTimecode, "10:00:00:90");
+    EXPECT_TRUE(gSeen.alertTitles.empty()) << gSeen.alertTexts[0];
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 #include "settings.h"
 
 // The window's controller, which clicks Stop at its stopAtUpdate-th progress update (1-based;
-// 0 never) as a user watching the progress sheet would.
+// 0 never) as a user watching the progress sheet would, and notes at each update whether the
+// progress sheet was up, over the window, and the only window taking input.
 @interface TestWindowController : MainWindowController {
 @public
     long stopAtUpdate;
     long updates;
+    long updatesWithSheet;
 }
 @end
 

@@ -11,6 +11,8 @@
 - (int32_t)GUIProgressUpdate:(uint64_t)position withMessage:(const char*)text
 {
     updates++;
+    if (MacSheetOf([self window]) == panelProgress && [panelProgress isVisible] && [NSApp modalWindow] == panelProgress)
+        updatesWithSheet++;
     if (stopAtUpdate > 0 && updates == stopAtUpdate)
         [ButtonTitled([panelProgress contentView], "Stop") performClick:nil];
     return [super GUIProgressUpdate:position withMessage:text];
@@ -127,6 +129,7 @@ void MacWindow::SetUp()
     TestWindowController* c = Ctl();
     c->stopAtUpdate = 0;
     c->updates = 0;
+    c->updatesWithSheet = 0;
     c->aborting = 0;
     SettingsInit(&c->settings);
     Click("Remove All");
