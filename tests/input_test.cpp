@@ -230,13 +230,6 @@ TEST_F(InputTest, FailedLoadsLeaveTheTableAsItWas)
              return p;
          },
          INPUT_FAILED, nullptr, "WARNING:(0,<disk[] struct invalid>)\n"},
-        {"transmitter card",
-         [](InputTest* t) {
-             std::string p = t->WriteCard("ulk", CardSampleRecorder());
-             Patch(JoinPath(p, "KDIR.KKK"), 0, {0x99, 0x88});
-             return p;
-         },
-         INPUT_FAILED, "Transmitter cards cannot be read by this build yet\n", nullptr},
         {"no wrapper files",
          [](InputTest* t) {
              CARD_SPEC c = CardSampleRecorder();

@@ -14,7 +14,7 @@
 #include "soundreport.h"
 #include "srate.h"
 #include "timecode.h"
-#include "ulkring_interim.h"
+#include "ulk.h"
 #include "ulkcodec.h"
 
 int32_t PrevSrate = -1;
@@ -30,7 +30,6 @@ static int32_t* SampleBuf1RITE = NULL;
 static int32_t* SampleBuf2LEFT = NULL;
 static int32_t* SampleBuf2RITE = NULL;
 
-#define ULK_CLUSTER_SECTORS 512
 // The window's open end: far beyond any day of samples.
 #define ULK_WINDOW_END ((int64_t)200000 * 86400)
 // A start timecode inside the segment starts the output this many samples later.
@@ -95,7 +94,7 @@ int32_t ULK_Kiv2PCM(int32_t* left, int32_t* right, const uint8_t* sector)
     ULK_AUDHDR hdr;
     const int32_t valid = ULK_ReadPlayHeader(&hdr, sector);
     if (valid > 0 && hdr.Format >= 7)
-        dprintf("Audio Decode Error 0x%04X\n", (unsigned)hdr.Header);
+        dprintf("Audio Decode Error 0x%04X\n", (unsigned)hdr.HeaderWord);
     return ULK_DecodeSector(left, right, sector, valid > 0 ? (int32_t)hdr.Format : -1, gEndianSwap);
 }
 
@@ -257,11 +256,14 @@ static void StartProgressItem(const ULK_RUN* run, int split)
     ProgressItemStart(caption, run->progressTotal);
 }
 
-// Names the next file after the timecode and user bits found at lba. 0, or -1 (reported).
-static int NameFile(ULK_RUN* run, uint32_t lba, uint32_t* timecode)
+// Names the next file after the timecode and user bits found at lba; fallback is the
+// timecode the file starts at by the count of samples, for a cluster that cannot be read.
+// 0, or -1 (reported).
+static int NameFile(ULK_RUN* run, uint32_t lba, uint32_t fallback, uint32_t* timecode)
 {
-    uint32_t userBits = 0;
-    ULK_GetTCLBA(timecode, &userBits, (int32_t)lba, buf8k);
+    uint32_t userBits = run->entry->UserBits;
+    *timecode = fallback;
+    ULK_GetTCLBA(timecode, &userBits, lba, buf8k);
     *timecode = (uint32_t)TimecodeAdd64(*timecode, 0, run->entry->SampleRate);
     const GENERIC_DIR* e = run->entry;
     if (ULK_MakeFname(run->path, (int32_t)sizeof run->path, cmdFlags.outputFolder, run->folderNum, e->SegIndex,
@@ -278,8 +280,9 @@ static int SplitFile(ULK_RUN* run, uint32_t lba)
 {
     if (CloseWavFile(run) < 0)
         return -1;
+    const uint64_t written = run->samplesInFile * run->entry->SampleRate / (uint64_t)mcfg.rate;
     uint32_t timecode = 0;
-    if (NameFile(run, lba, &timecode) < 0)
+    if (NameFile(run, lba, (uint32_t)(run->fileTimecode + (uint64_t)run->skip + written), &timecode) < 0)
         return -1;
     run->fileTimecode = timecode;
     run->skip = 0;
@@ -464,7 +467,7 @@ int Ulk2WAV(int folderNum, int segment, int bits, uint64_t maxFileSize, GENERIC_
     if (start > segEnd || end < segStart)
         return 0;
     const int cutFront = start >= segStart, cutTail = end <= segEnd;
-    const int64_t k = ULK_CutMultiplier(&disk), d = ULK_CutDivisor(entry);
+    const int64_t k = disk.CutK, d = entry->CutD;
     if ((cutFront || cutTail) && (k <= 0 || d <= 0)) {
         eprintf("segment %d: the card does not say how its sectors hold the audio; the timecode window "
                 "cannot be applied",
@@ -478,7 +481,7 @@ int Ulk2WAV(int folderNum, int segment, int bits, uint64_t maxFileSize, GENERIC_
         run.skip = start - segStart;
         const int64_t skipSectors = CutSectors(run.skip, entry, k, d);
         samples -= run.skip;
-        lba = ULK_WrapAudLBA((int32_t)(lba + (uint32_t)skipSectors));
+        lba = ULK_WrapAudLBA((int64_t)lba + skipSectors);
         sectors -= skipSectors;
     }
     if (cutTail) {
@@ -487,7 +490,7 @@ int Ulk2WAV(int folderNum, int segment, int bits, uint64_t maxFileSize, GENERIC_
         sectors -= CutSectors(tail, entry, k, d);
     }
     // A directory sector at the start is passed over and counts as visited.
-    const uint32_t firstAudio = (uint32_t)ULK_SkipClusterSector((int32_t)lba);
+    const uint32_t firstAudio = ULK_SkipClusterSector(lba);
     sectors -= (int64_t)(firstAudio - lba);
     lba = firstAudio;
     if (sectors <= ULK_MIN_SECTORS)
@@ -504,7 +507,7 @@ int Ulk2WAV(int folderNum, int segment, int bits, uint64_t maxFileSize, GENERIC_
     run.stereoMp3 = run.mp3 && mcfg.type == MIRROR_MP3 && run.channels == 2;
 
     uint32_t timecode = 0;
-    if (NameFile(&run, lba, &timecode) < 0)
+    if (NameFile(&run, lba, (uint32_t)(segStart + run.skip), &timecode) < 0)
         return -1;
     // With a front cut the file starts at the first sector's own timecode.
     run.fileTimecode = cutFront ? timecode : (uint32_t)entry->TimeCode;
@@ -540,7 +543,7 @@ int Ulk2WAV(int folderNum, int segment, int bits, uint64_t maxFileSize, GENERIC_
                 return AbandonSegment(&run);
             PassDirSector(&run, lba);
             i++;
-            lba = ULK_WrapAudLBA((int32_t)(lba + 1));
+            lba = ULK_WrapAudLBA((int64_t)lba + 1);
             rel = RingOffset(lba);
             if (!ProgressItemPosition((int64_t)run.bytesInSegment))
                 return AbandonSegment(&run);
@@ -553,7 +556,7 @@ int Ulk2WAV(int folderNum, int segment, int bits, uint64_t maxFileSize, GENERIC_
             ProgressItemEnd();
             return -1;
         }
-        lba = ULK_WrapAudLBA((int32_t)(lba + 1));
+        lba = ULK_WrapAudLBA((int64_t)lba + 1);
         rel = RingOffset(lba);
         i++;
     }

@@ -95,6 +95,8 @@ GENERIC_DIR UlkRingEntry(const ULK_RING& ring, const ULK_RING_SEGMENT& seg)
     e.SizeSamples = e.SizeChunks * 16;
     e.SizeBytes = e.SizeLBA * 512;
     e.ChannelNumber = 1;
+    e.ChunksPerSector = (uint16_t)q;
+    e.CutD = (uint16_t)(511 * q);
     snprintf(e.TransmitterName, sizeof e.TransmitterName, "%s", seg.transmitterName.c_str());
     snprintf(e.TrackName[0], sizeof e.TrackName[0], "%s", seg.transmitterName.c_str());
     return e;
@@ -118,6 +120,7 @@ void UlkRingUse(const ULK_RING& ring, const std::string& folder, const std::vect
     disk.AUDstartLBA = ring.start;
     disk.AUDsizeLBA = ring.size;
     disk.SectorSize = 512;
+    disk.CutK = 512;
     gEndianSwap = ring.bigEndian;
     gIsSarn24Disk = 0;
     snprintf(gWrapperFilesPath, sizeof gWrapperFilesPath, "%s", folder.c_str());
