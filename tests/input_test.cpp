@@ -50,13 +50,8 @@ std::vector<std::string> Snapshot()
     std::vector<std::string> out;
     for (const DISK& d : AllDisks)
         out.push_back(d.path);
-    static const char* props[] = {"Folder", "Name", "Start", "End", "Duration", "Location", "Selected"};
-    for (int i = 0; i < DiskSegmentCount(); i++) {
-        std::string line;
-        for (const char* p : props)
-            line += std::string(DiskSegmentProperty(i, p)) + "|";
-        out.push_back(line);
-    }
+    std::vector<std::string> list = CardSegmentList({"Folder", "Name", "Start", "End", "Duration", "Location", "Selected"});
+    out.insert(out.end(), list.begin(), list.end());
     return out;
 }
 
