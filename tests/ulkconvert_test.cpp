@@ -245,6 +245,58 @@ TEST_F(UlkConvertTest, WindowOutsideOrTooShortWritesNothing)
     }
 }
 
+TEST_F(UlkConvertTest, WindowWithoutTheCardsCutConstantsIsRefused)
+{
+    Build(0, 3 * 512);
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which);
+        GuiReset();
+        entry = UlkRingEntry(ring, seg);
+        disk.CutK = 512;
+        if (which)
+            entry.CutD = 0;
+        else
+            disk.CutK = 0;
+        UlkConvertSetup(MIRROR_BWF_POLY, 16, 32000, "10:20:31:00", "");
+        EXPECT_EQ(Ulk2WAV(1, 1, 16, 0x7F000000, &entry), 0);
+        EXPECT_EQ(CountIn(gGui.errorBoxes, "cannot be applied"), 1) << gGui.LogText();
+        EXPECT_TRUE(UlkOutputFiles("BOOM2").empty());
+        // Without a window nothing is cut, so nothing needs them.
+        UlkConvertSetup(MIRROR_BWF_POLY, 16, 32000);
+        EXPECT_EQ(Ulk2WAV(1, 1, 16, 0x7F000000, &entry), 1);
+    }
+}
+
+TEST_F(UlkConvertTest, UnreadableSectorsBecomeSilenceOfTheirLength)
+{
+    // The segment fills the ring's last two clusters; the last wrapper file lacks its last
+    // 100 sectors.
+    ring = ULK_RING();
+    seg = ULK_RING_SEGMENT();
+    seg.begin = ring.size - 1024;
+    seg.sizeLBA = 1024;
+    seg.left = UlkRingTone(1000.0, 4000000.0, (size_t)UlkRingAudioSectors(1024) * 368);
+    UlkRingPlace(&ring, seg);
+    card = ScratchDir("card");
+    UlkRingUse(ring, card, {700, 333, 1201});
+    const uint32_t lastStart = 2234;
+    ASSERT_TRUE(WriteBinaryFile(JoinPath(card, "KBLK0003.KIV"), &ring.sectors[(size_t)lastStart * 512],
+                                (size_t)(ring.size - 100 - lastStart) * 512));
+    entry = UlkRingEntry(ring, seg);
+    std::vector<int32_t> l, r;
+    UlkDecodeSegment(ring, seg, 0, seg.sizeLBA - 100, &l, &r);
+    l.resize(l.size() + 100 * 368, 0);
+    UlkConvertSetup(MIRROR_BWF_POLY, 24, 32000);
+    ASSERT_EQ(Ulk2WAV(1, 1, 24, 0x7F000000, &entry), 1);
+    const std::vector<std::string> files = UlkOutputFiles("BOOM2");
+    ASSERT_EQ(files.size(), 1u);
+    const ULK_WAV w = UlkReadWav(Out(files[0]));
+    ASSERT_TRUE(w.ok);
+    EXPECT_TRUE(w.data == UlkPcmBytes(l, NULL, 24));
+    EXPECT_EQ(CountIn(gGui.errorBoxes, "100 audio sectors could not be read"), 1) << gGui.LogText();
+    EXPECT_EQ(gGui.errorBoxes.size(), 1u) << gGui.LogText();
+}
+
 TEST_F(UlkConvertTest, StopAtTheSecondUpdateLeavesAValidPartialFile)
 {
     Build(0, 4 * 512);
