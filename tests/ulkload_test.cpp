@@ -199,6 +199,216 @@ TEST_P(UlkLoadTest, ClosedSegmentsAreListedWithTheirProperties)
     ExpectEntries(c, s);
 }
 
+// A ring of 6 clusters that has gone round, in three ways. Entries are used in turn; the
+// survivors come out numbered from 1, oldest first, each with the size and timecode the
+// ring still holds.
+TEST_P(UlkLoadTest, RingGoneRoundKeepsEverySurvivor)
+{
+    struct CASE {
+        const char* what;
+        int entries;                       // E
+        std::vector<uint32_t> audio;       // audio sectors of each recording, oldest first
+        size_t kept;
+    };
+    const CASE cases[] = {
+        // r0 (c0-c1) is overwritten by r3 (c5, c0, c1), r1 (c2-c3) loses c2 to r4.
+        {"entry 1 not kept", 30, {600, 1000, 300, 1100, 200}, 4},
+        // Seven recordings over five entries: r6 (entry 2) takes c0-c2, so entries 4, 5, 1, 2
+        // survive and run past the last entry.
+        {"entry 1 kept, survivors wrapping", 5, {400, 400, 400, 400, 400, 400, 1100}, 4},
+        // The newest fills the ring but for 100 sectors: it alone survives.
+        {"newest filling the ring", 30, {400, 400, 2966}, 1},
+    };
+    for (const CASE& k : cases) {
+        SCOPED_TRACE(k.what);
+        DiskResetAll();
+        ULK_CARD_SPEC c = Card();
+        c.ringEntryCount = (uint16_t)k.entries;
+        for (size_t i = 0; i < k.audio.size(); i++)
+            c.recordings.push_back(Rec(k.audio[i], 8 + (uint32_t)i, i % 2 ? "LAV" : "BOOM"));
+        std::vector<EXPECTED> s = Survivors(c);
+        ASSERT_EQ(s.size(), k.kept);
+        ASSERT_EQ(Add(c, std::string("card") + std::to_string(k.entries) + std::to_string(k.audio.size())), 0);
+        ExpectEntries(c, s);
+        const FOLDER* f = nullptr;
+        ASSERT_TRUE(DiskSegmentByIndex(0, nullptr, const_cast<FOLDER**>(&f), nullptr, nullptr));
+        EXPECT_EQ(f->folder.FirstSeg, 1);
+        EXPECT_EQ(f->folder.LastSeg, k.kept);
+        EXPECT_EQ(f->folder.DirCount, (int)k.kept);
+    }
+}
+
+// The newest recording was still open when the card was taken out: its directory entry
+// says nothing of its size, the ring does.
+TEST_P(UlkLoadTest, OpenSegmentsAreRebuiltFromTheRing)
+{
+    struct CASE {
+        const char* what;
+        std::vector<uint32_t> audio;       // the last one is open
+        uint32_t firstCluster;
+        size_t kept;
+    };
+    const CASE cases[] = {
+        {"broken in its third cluster", {400, 2 * 511 + 100}, 0, 2},
+        // r0 takes c0-c3; the open one starts at c4 and breaks in c0, over r0's start.
+        {"across the ring's end", {2000, 2 * 511 + 100}, 0, 2},
+        {"whole ring ending on a cluster boundary", {400, 8 * 511}, 0, 1},
+        {"whole ring ending inside a cluster", {400, 7 * 511 + 200}, 3, 1},
+    };
+    for (const CASE& k : cases) {
+        SCOPED_TRACE(k.what);
+        DiskResetAll();
+        ULK_CARD_SPEC c = Card();
+        c.firstCluster = k.firstCluster;
+        for (size_t i = 0; i < k.audio.size(); i++)
+            c.recordings.push_back(Rec(k.audio[i], 14 + 3 * (uint32_t)i));
+        c.recordings.back().open = true;
+        c.recordings.back().userBits = 0xAABBCCDD;
+        std::vector<EXPECTED> s = Survivors(c);
+        ASSERT_EQ(s.size(), k.kept);
+        ASSERT_EQ(Add(c, std::string("open") + std::to_string(k.audio.back())), 0);
+        ExpectEntries(c, s);
+        EXPECT_NE(gGui.LogText().find("Recovered segment #"), std::string::npos);
+    }
+}
+
+// Copy 0 names a newest entry beyond the ring's entries: the directory is read from copy 1.
+// When both copies do, the card loads with a message and lists nothing.
+TEST_P(UlkLoadTest, DirectoryIsReadFromEitherCopy)
+{
+    ULK_CARD_SPEC c = Card();
+    c.recordings = {Rec(300, 9), Rec(700, 10, "LAV")};
+    c.copy0LastSeg = 0x7FFF;
+    ASSERT_EQ(Add(c, "copy1"), 0);
+    ExpectEntries(c, Survivors(c));
+    EXPECT_TRUE(gGui.errorBoxes.empty());
+
+    DiskResetAll();
+    GuiReset();
+    c.lastSegOverride = 40000;
+    ASSERT_EQ(Add(c, "neither"), 0);
+    EXPECT_EQ(DiskSegmentCount(), 0);
+    ASSERT_EQ(gGui.errorBoxes.size(), 1u);
+    EXPECT_NE(gGui.errorBoxes[0].find("could not be read in either copy"), std::string::npos);
+}
+
+// Cards no transmitter writes: each loads or fails with a message, and nothing reads or
+// writes outside its buffers (the sanitizers watch).
+TEST_P(UlkLoadTest, HostileCardsLoadOrFailWithAMessage)
+{
+    // More ring entries than the directory holds: the directory's size bounds them.
+    ULK_CARD_SPEC c = Card();
+    c.ringEntryCount = c.rawSegmentCount;
+    c.recordings = {Rec(300, 9), Rec(700, 10)};
+    ASSERT_EQ(Add(c, "entries"), 0);
+    ExpectEntries(c, Survivors(c));
+    EXPECT_NE(gGui.LogText().find("Ring entry count 40 does not fit the directory of 40 entries"), std::string::npos);
+
+    // Names that fill their fields, with bytes a file name must not carry.
+    DiskResetAll();
+    c = Card();
+    c.recordings = {Rec(300, 9, "ABCDEFGHIJKLMNOP"), Rec(100, 10, "BO-OM\xC3_x__")};
+    c.recordings[0].scene = "SCENESCENESCENE1";
+    c.recordings[0].take = "TAKETAKE";
+    c.recordings[0].note = std::string(32, 'n');
+    ASSERT_EQ(Add(c, "names"), 0);
+    ASSERT_EQ(DiskSegmentCount(), 2);
+    EXPECT_STREQ(DiskSegmentProperty(0, "Transmitter"), "ABCDEFGHIJKLMNOP");
+    EXPECT_STREQ(DiskSegmentProperty(1, "Transmitter"), "BOxOMx_x");
+    EXPECT_STREQ(DiskSegmentProperty(1, "Folder"), "BOxOMx_x");
+    GENERIC_DIR* e = DiskSegmentByIndex(0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(std::string(e->TrackName[0]), "ABCDEFGHIJKLMNOP");
+    // A byte-reversed card's scene and take are emptied.
+    EXPECT_EQ(std::string(e->Scene, sizeof e->Scene).c_str(), std::string(GetParam() ? "" : "SCENESCENESCENE1"));
+    EXPECT_EQ(std::string(e->Take, sizeof e->Take).c_str(), std::string(GetParam() ? "" : "TAKETAKE"));
+    EXPECT_STREQ(DiskSegmentProperty(0, "Selected"), GetParam() ? "1" : "0");
+
+    // A wrapper file missing in the middle: what lies there keeps the directory's timecode.
+    DiskResetAll();
+    GuiReset();
+    c = Card();
+    c.recordings = {Rec(300, 9), Rec(600, 10), Rec(300, 11)};
+    std::string folder = JoinPath(dir, "gap");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(UlkCardWrite(folder, c));
+    std::filesystem::remove(JoinPath(folder, "KBLK0001.KIV"));  // from sector 700 on
+    CommandFlagsReset();
+    cmdFlags.listing = 1;
+    snprintf(cmdFlags.inputPath, sizeof cmdFlags.inputPath, "%s", folder.c_str());
+    ASSERT_EQ(KIVmain(), 0);
+    // Segment 3 lies past KBLK0000.KIV: it stays listed as the directory has it.
+    ExpectEntries(c, Survivors(c));
+    EXPECT_NE(gGui.LogText().find("Segment 3: no timecode readable at LBA 8536, the directory's is kept"),
+              std::string::npos);
+}
+
+// A frame-rate index or a rate the tables and the arithmetic cannot take loads, but is
+// refused for conversion with a message.
+TEST_P(UlkLoadTest, UnusableRatesAreRefusedForConversion)
+{
+    ULK_CARD_SPEC c = Card();
+    c.recordings = {Rec(300, 9), Rec(300, 10)};
+    c.recordings[0].sampleRate = 0;
+    c.recordings[1].frameRateIndex = 200;
+    ASSERT_EQ(Add(c), 0);
+    ASSERT_EQ(DiskSegmentCount(), 2);
+    for (int i = 0; i < 2; i++)
+        for (const char* p : {"Start", "End", "Duration"})
+            (void)DiskSegmentProperty(i, p);
+    DiskSegmentSelectAll();
+    GuiReset();
+    CommandFlagsReset();
+    snprintf(cmdFlags.settings.outpath, sizeof cmdFlags.settings.outpath, "%s", dir.c_str());
+    cmdFlags.convert = 1;
+    EXPECT_EQ(KIVmain(), 0);
+    ASSERT_EQ(gGui.errorBoxes.size(), 2u);
+    EXPECT_NE(gGui.errorBoxes[0].find("Segment 1: sample rate 0 Hz cannot be converted"), std::string::npos);
+    EXPECT_NE(gGui.errorBoxes[1].find("Segment 2: frame-rate index 200 is not one of 0 to 6"), std::string::npos);
+}
+
+// A directory sector with a bad magic inside an open segment ends the segment at the
+// cluster before it.
+TEST_P(UlkLoadTest, OpenSegmentStopsAtADamagedDirectorySector)
+{
+    ULK_CARD_SPEC c = Card();
+    c.recordings = {Rec(400, 9), Rec(3 * 511, 12)};
+    c.recordings[1].open = true;
+    const uint32_t damaged = c.audStartLBA + 2 * ULK_CARD_CLUSTER;
+    c.ringPatches[damaged] = std::vector<uint8_t>(ULK_CARD_SECTOR, 0x5A);
+    ASSERT_EQ(Add(c), 0);
+    std::vector<EXPECTED> s = Survivors(c);
+    ASSERT_EQ(s.size(), 2u);
+    s[1].sizeLBA = ULK_CARD_CLUSTER;
+    s[1].sizeChunks = 511ull * UlkCardChunksPerSector(0);
+    ExpectEntries(c, s);
+}
+
+// A recorder card and a transmitter card side by side in one table.
+TEST_P(UlkLoadTest, RecorderAndTransmitterCardsListTogether)
+{
+    CARD_SPEC rec = CardSampleRecorder();
+    std::string recFolder = JoinPath(dir, "rec");
+    std::filesystem::create_directories(recFolder);
+    ASSERT_TRUE(CardWrite(recFolder, rec));
+    CommandFlagsReset();
+    cmdFlags.listing = 1;
+    snprintf(cmdFlags.inputPath, sizeof cmdFlags.inputPath, "%s", recFolder.c_str());
+    ASSERT_EQ(KIVmain(), 0);
+    const std::vector<std::string> recorderList = Listed();
+    ASSERT_FALSE(recorderList.empty());
+
+    ULK_CARD_SPEC c = Card();
+    c.recordings = {Rec(300, 9), Rec(700, 10, "LAV")};
+    ASSERT_EQ(Add(c), 0);
+    std::vector<std::string> all = Listed();
+    std::vector<std::string> expected = recorderList;
+    std::vector<std::string> ulk = ExpectedList(c, Survivors(c));
+    expected.insert(expected.end(), ulk.begin(), ulk.end());
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(DiskSarnCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, UlkLoadTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BigEndian" : "LittleEndian"; });
 
