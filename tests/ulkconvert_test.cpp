@@ -105,6 +105,22 @@ TEST_F(UlkConvertTest, WavDataIsExactlyTheSegmentsDecodedAudio)
     EXPECT_TRUE(gGui.errorBoxes.empty()) << gGui.LogText();
 }
 
+TEST_F(UlkConvertTest, ADirectorySectorWithoutItsMagicIsOneWarning)
+{
+    Build(0, 3 * 512);
+    // The segment's second directory sector (ring offset 1024) loses its magic.
+    ring.sectors[(size_t)1024 * 512] ^= 0xFF;
+    UlkRingUse(ring, card, {700, 333, 1201});
+    std::vector<int32_t> l, r;
+    UlkDecodeSegment(ring, seg, 0, seg.sizeLBA, &l, &r);
+    UlkConvertSetup(MIRROR_BWF_POLY, 16, 32000);
+    ASSERT_EQ(Ulk2WAV(1, 1, 16, 0x7F000000, &entry), 1) << gGui.LogText();
+    EXPECT_EQ(CountIn(gGui.LogText(), "Ulk2WAV bad DIR Mnum in stream"), 1) << gGui.LogText();
+    const ULK_WAV w = UlkReadWav(Out("12051900_102030_BOOM2_007.WAV"));
+    ASSERT_TRUE(w.ok);
+    EXPECT_TRUE(w.data == UlkPcmBytes(l, NULL, 16));
+}
+
 TEST_F(UlkConvertTest, BothByteOrdersAndTwoChannelsRouteLeftAndRight)
 {
     for (int be : {0, 1}) {

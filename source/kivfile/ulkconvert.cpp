@@ -177,7 +177,6 @@ struct ULK_RUN {
     uint32_t fileTimecode;    // of the current file's first sample, at 32000 Hz
     int64_t skip;             // samples between fileTimecode and the first sample written
     int32_t lostSectors;      // audio sectors that could not be read (written as silence)
-    int32_t badDirSectors;
 };
 
 static int AllocConverterBuffers()
@@ -312,11 +311,10 @@ static void TelemetryLine(const uint8_t* dirSector)
 
 // The directory sector at lba: checked for its magic, telemetry. A sector that cannot be
 // read only counts: it holds no audio.
-static void PassDirSector(ULK_RUN* run, uint32_t lba)
+static void PassDirSector(uint32_t lba)
 {
     if (ReadSectors(buf8k, lba, 1) != 1 || CardU16(buf8k) != DIR_MAGIC) {
-        if (run->badDirSectors++ == 0)
-            brkpt(0, "Ulk2WAV bad DIR Mnum in stream");
+        brkpt(0, "Ulk2WAV bad DIR Mnum in stream");
     } else if (gPrintBatteryInfo) {
         TelemetryLine(buf8k);
     }
@@ -541,7 +539,7 @@ int Ulk2WAV(int folderNum, int segment, int bits, uint64_t maxFileSize, GENERIC_
         if (rel % ULK_CLUSTER_SECTORS == 0) {
             if (!run.mp3 && run.bytesInFile >= maxFileSize && SplitFile(&run, lba) < 0)
                 return AbandonSegment(&run);
-            PassDirSector(&run, lba);
+            PassDirSector(lba);
             i++;
             lba = ULK_WrapAudLBA((int64_t)lba + 1);
             rel = RingOffset(lba);
