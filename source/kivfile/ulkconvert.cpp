@@ -163,7 +163,7 @@ struct ULK_RUN {
     GENERIC_DIR* entry;
     int32_t folderNum;
     int32_t bits;
-    int32_t bytesPerSample;   // of the WAV output; 2 for MP3 at either depth's count
+    int32_t bytesPerSample;   // bits / 8: of the WAV samples, and what the progress counts
     int32_t channels;         // written: 2 for a two-channel stream, else 1
     int32_t mp3;
     int32_t stereoMp3;

@@ -15,7 +15,8 @@
 
 class LameEncoder;
 
-// Output of one audio sector at 32000 Hz: the most samples per channel a sector gives.
+// The process-lifetime buffers: each channel's samples of one sector (decoded, and at the
+// output rate) and the sector and output buffer, which also holds the header placeholder.
 #define ULK_CONVERT_SAMPLE_BUF_BYTES 16384
 #define ULK_CONVERT_BUF8K_BYTES 24300
 
