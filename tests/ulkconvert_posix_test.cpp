@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "converters.h"
@@ -73,6 +75,38 @@ TEST_F(UlkConvertTest, FullDiskFailsTheSegmentVisibly)
     CloseSoundReportFile();
     EXPECT_FALSE(gGui.errorBoxes.empty()) << gGui.LogText();
     EXPECT_EQ(ReadTextFile(Out("SoundReport_BOOM2.csv")).find("BOOM2007"), std::string::npos);
+}
+
+TEST_F(UlkConvertTest, ShortWriteStillGetsTheHeaderOfWhatReachedTheFile)
+{
+    Build(0, 3 * 512);
+    std::vector<int32_t> l, r;
+    UlkDecodeSegment(ring, seg, 0, seg.sizeLBA, &l, &r);
+    UlkConvertSetup(MIRROR_BWF_POLY, 24, 32000);
+    // The file may grow to the header, 36801 frames and two bytes of the next one.
+    const rlim_t limit = 4096 + 3 * 36801 + 2;
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = limit;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = Ulk2WAV(1, 1, 24, 0x7F000000, &entry);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(gGui.errorBoxes.empty()) << gGui.LogText();
+    const std::string path = Out("12051900_102030_BOOM2_007.WAV");
+    // The frame cut short is gone but for its first byte, the pad behind the odd data.
+    EXPECT_EQ(FileSize(path), (long long)limit - 1);
+    const ULK_WAV w = UlkReadWav(path);
+    ASSERT_TRUE(w.ok);
+    ASSERT_EQ(w.data.size(), (size_t)3 * 36801);
+    l.resize(36801);
+    EXPECT_TRUE(w.data == UlkPcmBytes(l, NULL, 24));
+    std::string out;
+    EXPECT_EQ(RunCommand("sndfile-info " + Quote(path), &out), 0) << out;
+    EXPECT_NE(out.find("Frames      : 36801\n"), std::string::npos) << out;
 }
 
 }  // namespace

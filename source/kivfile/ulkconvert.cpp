@@ -140,13 +140,13 @@ int32_t CloseULK_WAVfile(FILE* file, uint8_t* buffer, int32_t folderNum, int32_t
     entry->SampleRate = keptRate;
 
     const uint64_t dataBytes = samples * (uint64_t)(bits / 8) * entry->ChannelCount;
-    bool ok = true;
-    if (dataBytes & 1) {
+    // The header first: on a full disk the pad byte may not fit, the header always does.
+    bool ok = KivSeek64(file, 0, SEEK_SET) == 0 && fwrite(buffer, 1, ULK_BWF_HEADER_SIZE, file) == ULK_BWF_HEADER_SIZE;
+    if (ok && (dataBytes & 1)) {
         static const uint8_t zero = 0;
         ok = KivSeek64(file, (int64_t)ULK_BWF_HEADER_SIZE + (int64_t)dataBytes, SEEK_SET) == 0 &&
              fwrite(&zero, 1, 1, file) == 1;
     }
-    ok = ok && KivSeek64(file, 0, SEEK_SET) == 0 && fwrite(buffer, 1, ULK_BWF_HEADER_SIZE, file) == ULK_BWF_HEADER_SIZE;
     if (fclose(file) != 0)
         ok = false;
     if (!ok) {
@@ -321,6 +321,30 @@ static void PassDirSector(uint32_t lba)
     matindex++;
 }
 
+// After a failed write: the stream's buffer cannot be trusted, so the file is closed and
+// opened again, and its header states the whole frames that reached it.
+static void KeepWrittenFrames(ULK_RUN* run, int32_t frameBytes)
+{
+    fclose(run->file);
+    run->file = fopen(run->path, "r+b");
+    int64_t size = -1;
+    if (run->file && KivSeek64(run->file, 0, SEEK_END) == 0)
+        size = KivTell64(run->file);
+    if (size < ULK_BWF_HEADER_SIZE) {
+        if (run->file)
+            fclose(run->file);
+        run->file = NULL;
+        return;
+    }
+    run->samplesInFile = (uint64_t)(size - ULK_BWF_HEADER_SIZE) / (uint64_t)frameBytes;
+    // A frame cut short goes, but for the byte that can serve as the pad behind odd data.
+    const uint64_t data = run->samplesInFile * (uint64_t)frameBytes;
+    const int64_t keep = ULK_BWF_HEADER_SIZE + (int64_t)(data + (data & 1));
+    if (size > keep)
+        KivTruncate(run->file, keep);
+    CloseWavFile(run);
+}
+
 // Reads, decodes, resamples and writes the audio sector at lba. 0, or -1 (reported).
 static int ConvertSector(ULK_RUN* run, uint32_t lba)
 {
@@ -363,9 +387,7 @@ static int ConvertSector(ULK_RUN* run, uint32_t lba)
         const size_t done = fwrite(buf8k, 1, want, run->file);
         if (done != want) {
             brkpt(1, "could not write to output file (disk may be full)");
-            // The header still tells what reached the file, in whole frames.
-            run->samplesInFile += done / (size_t)stride;
-            CloseWavFile(run);
+            KeepWrittenFrames(run, stride);
             return -1;
         }
         counted = want;
