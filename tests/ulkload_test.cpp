@@ -283,6 +283,24 @@ TEST_P(UlkLoadTest, DirectoryIsReadFromEitherCopy)
     ExpectEntries(c, Survivors(c));
     EXPECT_TRUE(gGui.errorBoxes.empty());
 
+    // Copy 1 would lie before the directory file: a folder-size term of -32768 sectors.
+    DiskResetAll();
+    GuiReset();
+    std::string folder = JoinPath(dir, "before");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(UlkCardWrite(folder, c));
+    std::vector<uint8_t> kdir = ReadBinaryFile(JoinPath(folder, "KDIR.KKK"));
+    kdir[78] = c.bigEndian ? 0x80 : 0x00;
+    kdir[79] = c.bigEndian ? 0x00 : 0x80;
+    ASSERT_TRUE(WriteBinaryFile(JoinPath(folder, "KDIR.KKK"), kdir.data(), kdir.size()));
+    CommandFlagsReset();
+    cmdFlags.listing = 1;
+    snprintf(cmdFlags.inputPath, sizeof cmdFlags.inputPath, "%s", folder.c_str());
+    ASSERT_EQ(KIVmain(), 0);
+    EXPECT_EQ(DiskSegmentCount(), 0);
+    ASSERT_EQ(gGui.errorBoxes.size(), 1u);
+    EXPECT_NE(gGui.errorBoxes[0].find("could not be read in either copy"), std::string::npos);
+
     DiskResetAll();
     GuiReset();
     c.lastSegOverride = 40000;

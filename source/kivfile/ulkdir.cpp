@@ -117,14 +117,12 @@ int16_t ULK_GetTCLBA(uint32_t* timecode, uint32_t* userBits, uint32_t lba, uint8
     if (lba == d)
         lba += 1;
     lba = ULK_WrapAudLBA(lba);
-    uint32_t tc = ULK_NO_TIMECODE;
     if (ULK_ReadSectorsPacked(0, lba, 1, buffer) != 1)
         return -1;
     ULK_AUDHDR h;
     if (ULK_ReadPlayHeader(&h, buffer) != 1)
         return -2;
-    tc = h.TimeCode;
-    *timecode = tc;
+    *timecode = h.TimeCode;
     *userBits = ub;
     return 1;
 }
