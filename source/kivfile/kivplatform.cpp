@@ -12,6 +12,7 @@
 #include <io.h>
 #else
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 int KivMakeDir(const char* path)
@@ -92,6 +93,17 @@ int64_t KivTell64(FILE* f)
     return _ftelli64(f);
 #else
     return (int64_t)ftello(f);
+#endif
+}
+
+int KivTruncate(FILE* f, int64_t size)
+{
+    if (fflush(f) != 0)
+        return -1;
+#ifdef _WIN32
+    return _chsize_s(_fileno(f), size) == 0 ? 0 : -1;
+#else
+    return ftruncate(fileno(f), (off_t)size) == 0 ? 0 : -1;
 #endif
 }
 

@@ -35,6 +35,8 @@ const char* KivErrorText(int code, char* buf, int size);
 int KivSeek64(FILE* f, int64_t offset, int whence);
 int64_t KivTell64(FILE* f);
 
+// Cuts the file (open for writing) to size bytes. 0, or -1.
+int KivTruncate(FILE* f, int64_t size);
 // True when the path names an existing regular file.
 int KivFileExists(const char* path);
 

@@ -80,6 +80,11 @@ int MirrorLoad(const std::string& root, const CARD_SPEC& card, const SETTINGS& s
     std::filesystem::create_directories(JoinPath(root, "out"), ec);
     if (!CardWrite(folder, card))
         return -100;
+    return AddSource(folder, settings);
+}
+
+int AddSource(const std::string& folder, const SETTINGS& settings)
+{
     CommandFlagsReset();
     cmdFlags.settings = settings;
     cmdFlags.listing = 1;

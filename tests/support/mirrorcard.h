@@ -27,6 +27,9 @@ CARD_SEGMENT_AUDIO MirrorCardPlan(int segment, CARD_ORDER order = CARD_NATIVE);
 // Writes the card into <root>/card, loads it as a front end's "Add source" does, selects
 // every segment and returns KIVmain's result. Makes the output folder <root>/out.
 int MirrorLoad(const std::string& root, const CARD_SPEC& card, const SETTINGS& settings);
+// Loads the card folder as a front end's "Add source" does and selects every segment;
+// KIVmain's result.
+int AddSource(const std::string& folder, const SETTINGS& settings);
 // Converts the selected segments as a front end's "Convert" does; KIVmain's result.
 int MirrorConvert(const SETTINGS& settings);
 // Settings of a test run: output into <root>/out.
