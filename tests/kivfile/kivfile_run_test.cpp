@@ -239,6 +239,37 @@ TEST_F(KivFileRun, CommandLineErrors)
     }
 }
 
+TEST_F(KivFileRun, ModesOfTheCommandLine)
+{
+    const KFI_DISK d = StandardDisk(KFI_NATIVE);
+    struct {
+        std::vector<std::string> args;
+        std::vector<std::string> out;
+        bool dump;
+    } cases[] = {
+        // -Z keeps the default mode's run header, then dumps instead of scanning.
+        {{"X:", "-Z"},
+         {"Processing 99 folders: StartFolder=1  EndFolder=99\nTracks to Mirror:  ALL\nFileType: BWFP 24bit\n"
+          "FrameRate = 29.97 \n",
+          "dumped 16.8 Mbytes (257 clusters) (sectors 0x00000000 thru 0x0000803F\n"},
+         true},
+        // Letters without a prefix: D with its value from the third character (none).
+        {{"X:", "D3"}, {"directory listing only\n", "Gbytes on disk\n"}, false},
+        {{"X:", "-T3", "-t5", "-FR9", "-L", "/pu", "-BWFMF", "-16"},
+         {"Tracks to Mirror: 3, 5, FileType: BWFMf TCpullUp 16bit\nFrameRate = 29.97 \n LINEAR mode = ON \n"},
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const KF_TOOL_RESULT r = Run(d, c.args, "modes" + std::to_string(n++));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        for (const std::string& text : c.out)
+            EXPECT_NE(std::string::npos, r.out.find(text)) << r.out;
+        EXPECT_EQ(c.dump, ReadBinaryFile(Path("Dump.bin")).size() == 257u * 65536);
+    }
+}
+
 TEST_F(KivFileRun, FourRefusedReadsCancelOnlyThatSegment)
 {
     // Segment 1's chain leads past the end of the disk after its first cluster: its other
