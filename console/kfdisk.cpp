@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kfbytes.h"
+#include "kfrevision.h"
 
 KF_HANDLE gVolume = KF_BAD_HANDLE;
 uint8_t* gSectorBuf = NULL;
@@ -307,6 +308,15 @@ void KF_DecodeDirEntry(const uint8_t* s, KF_DIRENTRY* e)
 void KF_ReadAudHdr(const uint8_t* stored, KF_AUDHDR* h)
 {
     uint8_t b[KF_AUDIO_HEADER_BYTES];
+    if (gRev->audioOrder != KF_ORDER_DETECT) {
+        const int native = gRev->audioOrder == KF_ORDER_MARKER && KF_Rd32(stored + 88) == KF_MARKER;
+        const int form = native ? KF_FORM_NATIVE : KF_FORM_BOTH;
+        memcpy(b, stored, sizeof b);
+        ApplyAudHdrForm(b, form);
+        DecodeAudHdr(b, h);
+        h->Form = form;
+        return;
+    }
     if (KF_Rd32(stored + 88) == KF_MARKER) {
         DecodeAudHdr(stored, h);
         h->Form = KF_FORM_NATIVE;
@@ -332,7 +342,10 @@ void KF_ReadAudHdr(const uint8_t* stored, KF_AUDHDR* h)
 void FixDiskInfo(uint8_t* s)
 {
     const uint8_t* probe = s + 60;
-    if (KF_Rd32(s + 236) == KF_MARKER || probe[0] != 0) {
+    if (gRev->recordOrder != KF_ORDER_DETECT) {
+        const int native = gRev->recordOrder == KF_ORDER_MARKER && KF_Rd32(s + 236) == KF_MARKER;
+        gLayoutSwapPairs = gLayoutReverseFields = !native;
+    } else if (KF_Rd32(s + 236) == KF_MARKER || probe[0] != 0) {
         gLayoutSwapPairs = 0;
         gLayoutReverseFields = 0;
     } else if (probe[1] != 0) {
@@ -353,11 +366,12 @@ void FixDiskInfo(uint8_t* s)
 
 void FixDirEntry(uint8_t* entry)
 {
-    if (KF_Rd32(entry + 508) == KF_MARKER)
+    if (gRev->recordOrder != KF_ORDER_ALWAYS_BOTH && KF_Rd32(entry + 508) == KF_MARKER)
         return;
-    if (gLayoutSwapPairs)
+    const int fixed = gRev->recordOrder != KF_ORDER_DETECT;
+    if (fixed || gLayoutSwapPairs)
         SwapBytePairs(entry, KF_SECTOR);
-    if (gLayoutReverseFields)
+    if (fixed || gLayoutReverseFields)
         ReverseFields(entry, kDirEntryFields, COUNT_OF(kDirEntryFields));
 }
 
@@ -410,13 +424,17 @@ int ReadFolderCopy(int folder, int copy)
     // A block that could not be read whole is no block: the buffer would hold another one.
     if (blockLBA > 0xFFFFFFFFu || ReadSectorsTo(gFolderBlock, (uint32_t)blockLBA, KF_FOLDER_BLOCK_SECTORS) != 1)
         return 0;
-    for (int i = 0; i < KF_DIR_SECTORS; i++) {
-        uint8_t sector[KF_SECTOR];
+    // The earlier revisions read the directory 4 sectors at a time.
+    const int per = gRev->folderReadBy4 ? 4 : 1;
+    for (int i = 0; i < KF_DIR_SECTORS; i += per) {
+        uint8_t sectors[4 * KF_SECTOR];
         const uint64_t lba = f->DirLBA + (uint64_t)i;
-        if (lba > 0xFFFFFFFFu || ReadSectorsTo(sector, (uint32_t)lba, 1) != 1)
-            memset(sector, 0, sizeof sector);
-        FixDirEntry(sector);
-        KF_DecodeDirEntry(sector, &gDir[i]);
+        if (lba > 0xFFFFFFFFu || ReadSectorsTo(sectors, (uint32_t)lba, (uint32_t)per) != 1)
+            memset(sectors, 0, sizeof sectors);
+        for (int k = 0; k < per; k++) {
+            FixDirEntry(sectors + k * KF_SECTOR);
+            KF_DecodeDirEntry(sectors + k * KF_SECTOR, &gDir[i + k]);
+        }
     }
     if (KF_Rd16BE(gFolderBlock) != KF_MAGIC_FOLDER)
         return 0;

@@ -5,6 +5,7 @@
 
 #include "kfbytes.h"
 #include "kfheader.h"
+#include "kfrevision.h"
 #include "kfsettings.h"
 
 uint32_t gNonLinearLBAcount = 0;
@@ -183,7 +184,7 @@ void MakeWavName(char* text, size_t size, int segNum, int folder, const char* pr
 {
     const char* dir = folder >= 1 && folder <= KF_MAX_FOLDERS + 1 ? gFolders[folder].Name : "";
     if (track < 0)
-        snprintf(text, size, "%s/%s%03d.wav", dir, prefix, segNum);
+        snprintf(text, size, "%s/%s%03d.wav", dir, gRev->polyNameTwice ? dir : prefix, segNum);
     else
         snprintf(text, size, "%s/%s%03d_%d.wav", dir, dir, segNum, track + 1);
 }
@@ -195,9 +196,21 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
         LogMessage("MIRROR: segment %d has %d channels (1 to %d can be mirrored); skipped\n", segNum, c, KF_TRACKS);
         return -1;
     }
+    // The earlier revisions stop the run at a cancelled segment; the later segments get no
+    // files at all rather than files that hold only a header.
+    if (!gRun.running) {
+        LogMessage("MIRROR: the run was stopped; segment %d is not mirrored\n", segNum);
+        return -1;
+    }
     if (!gFifo) {
         gFifo = (uint8_t*)malloc(KF_FIFO_BYTES);
-        if (!gFifo) {
+        // The earlier revisions stop the run at a cancelled segment; the later segments get no
+    // files at all rather than files that hold only a header.
+    if (!gRun.running) {
+        LogMessage("MIRROR: the run was stopped; segment %d is not mirrored\n", segNum);
+        return -1;
+    }
+    if (!gFifo) {
             ErrorMessage("pMirrorFifoBeg malloc failed\n");
             KF_Exit(1);
         }
@@ -322,6 +335,8 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
                 MakeWavName(name, sizeof name, segNum, folder, prefix, -1);
                 LogMessage("MIRROR: cancelling file(s) <%s>\n", name);
                 CloseAll(&m);
+                if (gRev->cancelStopsRun)
+                    gRun.running = 0;
                 return -1;
             }
         }

@@ -8,10 +8,9 @@
 #include <cstring>
 
 #include "kfdisk.h"
+#include "kfrevision.h"
 #include "kfscan.h"
 #include "kfsettings.h"
-
-const char* const kKivFileRevision = "509";
 
 KF_SETTINGS gRun;
 
@@ -109,6 +108,10 @@ int Switch(const char* arg)
         gRun.linear = 1;
         return 0;
     case 'N':
+        if (!gRev->nameSwitch) {
+            InvalidSwitch(arg);
+            return 1;
+        }
         gRun.namePrefix = 1;
         return 0;
     case 'P':
@@ -212,7 +215,7 @@ void KF_ResetSettings(void)
 {
     memset(&gRun, 0, sizeof gRun);
     gRun.poly = 1;
-    gRun.tracks = KF_TRACKS;
+    gRun.tracks = gRev->tracks;
     memset(gRun.trackEnable, 1, sizeof gRun.trackEnable);
     gRun.allTracks = 1;
     gRun.frameRateIndex = 3;
@@ -225,15 +228,21 @@ void KF_ResetSettings(void)
 
 void KF_PrintUsage(void)
 {
-    const char* r = kKivFileRevision;
+    const char* r = gRev->tag;
     fprintf(stderr, "\n");
-    fprintf(stderr, "-----------------------------------------------------------\n");
-    fprintf(stderr, "---     KivFile conversion utility  Revision %s        ---\n", r);
-    fprintf(stderr, "-----------------------------------------------------------\n");
-    fprintf(stderr, "usage: KivFile%s SourceDrive: -switches \n", r);
+    if (gRev->oldUsage) {
+        fprintf(stderr, "------- KivFile conversion utility  Revision %s  ---------\n", r);
+        fprintf(stderr, "usage: KivFile SourceDrive: -switches \n");
+    } else {
+        fprintf(stderr, "-----------------------------------------------------------\n");
+        fprintf(stderr, "---     KivFile conversion utility  Revision %s        ---\n", r);
+        fprintf(stderr, "-----------------------------------------------------------\n");
+        fprintf(stderr, "usage: KivFile%s SourceDrive: -switches \n", r);
+    }
     fprintf(stderr, "         -D3  prints raw recovered directory listing from a 3.xx disk\n");
     fprintf(stderr, "         -R   recover and mirror a folder (ignores directory info)\n");
-    fprintf(stderr, "         -N   try to use original folder name in WAV file name\n");
+    if (gRev->nameSwitch)
+        fprintf(stderr, "         -N   try to use original folder name in WAV file name\n");
     fprintf(stderr, "         -S   search a folder for corrupted audio headers (no mirror)\n");
     fprintf(stderr, "         -24    chooses 24 bit output files\n");
     fprintf(stderr, "         -16    chooses 16 bit output files\n");
@@ -253,7 +262,10 @@ void KF_PrintUsage(void)
     fprintf(stderr, "         -Gxxx  dumps xx sectors to Dump.bin starting at beginning of volume\n");
     fprintf(stderr, "         -G     attempts to display disk's geometry\n");
     fprintf(stderr, "         -L     forces LINEAR audio mode \n");
-    fprintf(stderr, "  example: KivFile%s X: -fr0 -N\n", r);
+    if (gRev->oldUsage)
+        fprintf(stderr, "  example: KivFile_505 x: -fr0\n");
+    else
+        fprintf(stderr, "  example: KivFile%s X: -fr0 -N\n", r);
 }
 
 int KF_ParseArgs(int argc, char** argv)

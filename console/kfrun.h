@@ -3,9 +3,6 @@
 #ifndef KF_RUN_H
 #define KF_RUN_H
 
-// The build's revision text, as the usage text shows it.
-extern const char* const kKivFileRevision;
-
 // Fills gRun from the arguments, printing every error. 1 when the usage text is due.
 int KF_ParseArgs(int argc, char** argv);
 void KF_PrintUsage(void);

@@ -4,6 +4,7 @@
 
 #include "kfbytes.h"
 #include "kfmirror.h"
+#include "kfrevision.h"
 #include "kfsettings.h"
 
 DSCAN_ENTRY gDscan[KF_DSCAN_ROWS];
@@ -116,18 +117,18 @@ void ClearDscanTable(void)
 int64_t FindDiskInfo(uint8_t* dest)
 {
     uint8_t s[KF_SECTOR];
-    if (ReadSectorsTo(s, KF_DISKINFO_PROBE_LBA, 1) == 1 && DiskInfoCandidate(s, 0)) {
+    if (ReadSectorsTo(s, gRev->probeLBA, 1) == 1 && DiskInfoCandidate(s, 0)) {
         LogMessage("Found Disk Info Struct...\n");
         memcpy(dest, s, KF_SECTOR);
-        return KF_DISKINFO_PROBE_LBA;
+        return gRev->probeLBA;
     }
     LogMessage("Searching for Disk Info Struct...\n");
-    for (uint32_t lba = 256; lba <= 599999; lba++) {
+    for (uint32_t lba = gRev->searchFrom; lba <= gRev->searchTo; lba++) {
         if ((lba & 0xFF) == 0)
             ErrorMessage("\rLBA=0x%08X ", lba);
         if (ReadSectorsTo(s, lba, 1) != 1)
             break;
-        if (!IsTag(s[0]))
+        if (gRev->candidateWF ? s[0] != 'w' || s[1] != 'f' : !IsTag(s[0]))
             continue;
         if (DiskInfoCandidate(s, 1)) {
             memcpy(dest, s, KF_SECTOR);
@@ -144,6 +145,11 @@ int64_t FindFirstAudHdr(KF_AUDHDR* h, uint32_t start)
         if (ReadSectors((uint32_t)lba, 1) != 1)
             return -1;
         KF_ReadAudHdr(gSectorBuf, h);
+        if (gRev->firstHeaderLoose) {
+            if (h->MagicNumber == KF_MAGIC_DISK && h->SegNum <= 512)
+                return (int64_t)lba;
+            continue;
+        }
         if (h->MagicNumber == KF_MAGIC_DISK && h->SegNum < 512 && h->FileType <= 10 && h->Byte6 <= 120 &&
             h->SampleRate >= 32000 && h->SampleRate <= 192000)
             return (int64_t)lba;
@@ -167,7 +173,7 @@ int FindDscanEntry(int last, uint32_t fileID, uint32_t segNum)
 
 void SizeText(char* text, size_t size, uint32_t sectors)
 {
-    const float mb = (float)sectors / 1999.0f;
+    const float mb = gRev->sizeTextBy1000 ? (float)sectors / 1000.0f / 999.9f : (float)sectors / 1999.0f;
     const int giga = mb >= 1000.0f;
     snprintf(text, size, giga ? "%1.1fGB" : "%1.1fMB", giga ? mb / 1000.0f : mb);
     if (strlen(text) > 4)
@@ -203,7 +209,8 @@ int ScanV3DiskClusters(void)
     uint32_t shownSeg = 0xFFFFFFFFu;
     char size[16];
     uint64_t step = 0;
-    for (; step < 1000000000u && lba <= 0xFFFFFFFFu; step++, lba += KF_CLUSTER_SECTORS) {
+    const uint64_t steps = gRev->scanByCapacity ? gCapacityLBA / KF_CLUSTER_SECTORS : 1000000000u;
+    for (; step < steps && lba <= 0xFFFFFFFFu; step++, lba += KF_CLUSTER_SECTORS) {
         const uint32_t l = (uint32_t)lba;
         if (step % 16 == 0)
             LogMessage("\rLBA=0x%08X (%3.3fGB) ", l, l / 1953125.0);
@@ -236,7 +243,10 @@ int ScanV3DiskClusters(void)
             e->StartingSampleNum = (uint32_t)h.SampleNum;
             e->BeginLBA = l;
         }
-        if (step % 32 == 0 || h.SegNum != shownSeg) {
+        if (gRev->progressEvery32 && step % 32 == 0) {
+            LogMessage("\rLBA=0x%08X (%3.3fGB) %04d segs found. Current Seg = %03d (%dMB) ", l, l / 1953125.0, r + 1,
+                       h.SegNum, (int)(e->SizeLBA / 2000));
+        } else if (!gRev->progressEvery32 && (step % 32 == 0 || h.SegNum != shownSeg)) {
             SizeText(size, sizeof size, e->SizeLBA);
             LogMessage("\rLBA=0x%08X (%3.3fGB) %04d segs found. Current Seg = %03d (%s) ", l, l / 1953125.0, r + 1,
                        h.SegNum, size);
@@ -289,6 +299,8 @@ void DumpSectors(uint32_t first, uint32_t count)
             failed++;
             memset(gSectorBuf, 0, KF_CLUSTER_BYTES);
         }
+        if (gRev->dumpSwapsWords && first != 0)
+            SwapBytePairs(gSectorBuf, KF_CLUSTER_BYTES);
         if (MDCIO_Write(h, gSectorBuf, KF_CLUSTER_BYTES) != KF_CLUSTER_BYTES) {
             ErrorMessage("WriteFile failed\n");
             KF_Exit(1);

@@ -12,7 +12,6 @@
 #include "kfdisk.h"
 
 #define KF_DSCAN_ROWS 98900
-#define KF_DISKINFO_PROBE_LBA 65664u
 #define KF_ROWS_PER_FOLDER 998
 
 struct DSCAN_ENTRY {

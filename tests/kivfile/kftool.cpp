@@ -63,13 +63,25 @@ static HANDLE Inheritable(const std::string& path)
 }
 #endif
 
-KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args)
+// The program of the revision, beside KivFile.
+static std::string Program(int revision)
+{
+    std::string exe = KIVFILE_EXE;
+    if (revision == 509)
+        return exe;
+    const size_t slash = exe.find_last_of('/');
+    const size_t dot = exe.find('.', slash);
+    const std::string suffix = dot == std::string::npos ? "" : exe.substr(dot);
+    return exe.substr(0, slash + 1) + "KivFile_" + std::to_string(revision) + suffix;
+}
+
+KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision)
 {
     KF_TOOL_RESULT r;
     const std::string outPath = (fs::path(dir) / "..").string() + "/kft_stdout.txt";
     const std::string errPath = (fs::path(dir) / "..").string() + "/kft_stderr.txt";
 #ifdef _WIN32
-    std::string cmd = "\"" + WindowsPath(KIVFILE_EXE) + "\"";
+    std::string cmd = "\"" + WindowsPath(Program(revision)) + "\"";
     for (const std::string& a : args)
         cmd += " " + a;
     HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
@@ -93,8 +105,9 @@ KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& a
     CloseHandle(out);
     CloseHandle(err);
 #else
-    setenv("KIVFILE_DRIVE_X", KFT_DriveImagePath().c_str(), 1);
-    std::string cmd = "cd '" + dir + "' && '" + KIVFILE_EXE + "'";
+    if (!args.empty() && args[0].size() == 2 && args[0][1] == ':')
+        setenv(("KIVFILE_DRIVE_" + args[0].substr(0, 1)).c_str(), KFT_DriveImagePath().c_str(), 1);
+    std::string cmd = "cd '" + dir + "' && '" + Program(revision) + "'";
     for (const std::string& a : args)
         cmd += " '" + a + "'";
     cmd += " >'" + outPath + "' 2>'" + errPath + "'";

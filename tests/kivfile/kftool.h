@@ -18,9 +18,10 @@ struct KF_TOOL_RESULT {
 
 // Where the image of drive X must be written for the next run.
 std::string KFT_DriveImagePath();
-// Runs KivFile with the arguments (already split) in folder dir, the image at
-// KFT_DriveImagePath() as drive X.
-KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args);
+// Runs KivFile (or the earlier revision's KivFile_505, _506, _508) with the arguments
+// (already split) in folder dir, the image at KFT_DriveImagePath() as the drive of the
+// first argument.
+KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision = 509);
 
 // Text as written, line ends as "\n".
 std::string KFT_ReadText(const std::string& path);

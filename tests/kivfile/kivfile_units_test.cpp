@@ -15,6 +15,7 @@
 #include "kfheader.h"
 #include "kfimage.h"
 #include "kfmirror.h"
+#include "kfrevision.h"
 #include "kfscan.h"
 #include "kfsettings.h"
 #include "kftool.h"
@@ -242,6 +243,13 @@ TEST(Texts, SizesAndTimecodes)
     EXPECT_STREQ("10MB", t);
     SizeText(t, sizeof t, 1999u * 1500);
     EXPECT_STREQ(" 2GB", t);
+    // The earlier revisions divide by 1000 and 999.9.
+    SizeText(t, sizeof t, 2000000);
+    EXPECT_STREQ(" 1GB", t);
+    KF_SelectRevision(506);
+    SizeText(t, sizeof t, 2000000);
+    EXPECT_STREQ(" 2MB", t);
+    KF_SelectRevision(509);
     TimecodeText(t, sizeof t, 48000ull * 3723 + 24024, 48000);
     EXPECT_STREQ("01:02:03:14", t);
     TimecodeText(t, sizeof t, 12345, 0);

@@ -145,6 +145,12 @@ BYTES DiskInfo(const KFI_DISK& d)
     if (d.layout == KFI_NATIVE)
         Put32(&s[236], 0x11223344);
     Store(s.data(), s.size(), kDiskInfo, d.layout);
+    if (d.probeAs >= 0) {
+        uint8_t probe[512] = {0};
+        Put32(probe + 60, 1);
+        Store(probe, sizeof probe, kDiskInfo, (KFI_LAYOUT)d.probeAs);
+        memcpy(&s[60], probe + 60, 4);
+    }
     return s;
 }
 

@@ -66,6 +66,7 @@ struct KFI_DISK {
     uint32_t diskInfoLBA = 65664;   // where the disk information lies (recorder LBA)
     uint32_t firstAudioLBA = 0x3000;
     uint32_t volumeStart = 63;      // the recorder LBA of the image's first sector
+    int probeAs = -1;               // the probe word as a disk of this KFI_LAYOUT stores it
     std::vector<KFI_SEGMENT> segments;
     std::vector<KFI_FOLDER> folders;
 };
