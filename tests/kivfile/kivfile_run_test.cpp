@@ -5,6 +5,7 @@
 // image); the independent readers (exiftool, sndfile-info, xmllint) run natively.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -208,6 +209,20 @@ TEST_F(KivFileRun, DumpOfTheVolumeStart)
     EXPECT_NE(std::string::npos,
               r.out.find("dumped 0.1 Mbytes (1 clusters) (sectors 0x00000000 thru 0x0000003F\n"))
         << r.out;
+
+    // A dump past the disk's end counts what it could not read and keeps its offsets.
+    d.capacity = 20000;
+    d.diskInfoLBA = 10000;
+    const KF_TOOL_RESULT past = Run(d, {"X:", "-G20000"}, "dumppast");
+    ASSERT_EQ(0, past.exitCode) << past.out << past.err;
+    EXPECT_NE(std::string::npos, past.out.find("dumped 10.2 Mbytes (155 clusters) (sectors 0x00000000 thru "
+                                               "0x00004E3F\n2 of 157 clusters could not be read and are zeros "
+                                               "in Dump.bin\n"))
+        << past.out;
+    const std::vector<uint8_t> all = ReadBinaryFile(Path("Dump.bin"));
+    ASSERT_EQ(157u * 65536, all.size());
+    EXPECT_TRUE(std::all_of(all.end() - 2 * 65536, all.end(), [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(std::equal(cluster.begin(), cluster.end(), all.begin()));
 }
 
 TEST_F(KivFileRun, CommandLineErrors)
