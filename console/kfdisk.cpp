@@ -522,6 +522,9 @@ int ParseFolderBlock(int n)
         if (i == entries && e->BeginLBA + e->SizeBytes / KF_SECTOR > audioEnd)
             audioEnd = e->BeginLBA + e->SizeBytes / KF_SECTOR;
     }
+    // Entries the block does not reach hold nothing to mirror.
+    for (int i = entries + 1; i < KF_DIR_SECTORS; i++)
+        gDir[i].Used = 0;
     f->Valid = 1;
     f->TotalSegs = (int16_t)totalSegs;
     f->AudioEnd = audioEnd;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kfdisk.h"
+#include "kfrecover.h"
 #include "kfrevision.h"
 #include "kfscan.h"
 #include "kfsettings.h"
@@ -351,6 +352,8 @@ int KF_Main(int argc, char** argv)
         ListFolders();
         if (gRun.mode == KF_MODE_VERBOSE)
             ListFoldersVerbose(gRun.startFolder, gRun.endFolder);
+    } else {
+        RunFolders();
     }
     fclose(gLogFile);
     gLogFile = NULL;

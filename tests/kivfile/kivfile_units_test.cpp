@@ -15,6 +15,7 @@
 #include "kfheader.h"
 #include "kfimage.h"
 #include "kfmirror.h"
+#include "kfrecover.h"
 #include "kfrevision.h"
 #include "kfscan.h"
 #include "kfsettings.h"
@@ -405,6 +406,57 @@ TEST_F(Header, ScanEntryAndHostileTexts)
     EXPECT_EQ("</BEXT>\r</BWFXML>\r", x.substr(x.size() - 18));
     EXPECT_EQ("data", Text(b + 4088, 4));
     EXPECT_EQ(' ', b[4087]);
+}
+
+// The per-folder run, which no switch selects: folder 2's directory rebuilt from its clusters
+// alone, its clusters tested against it, and its segments mirrored into "k002".
+TEST(FolderMode, RebuildTestAndMirrorWithoutTheBlock)
+{
+    const std::string dir = ScratchDir("foldermode");
+    CWD_GUARD cwd(dir);
+    const uint32_t base = 8388608;
+    KFI_DISK d;
+    d.layout = KFI_BOTH;
+    d.capacity = base + 0x3000 + 4000;
+    KFI_SEGMENT s;
+    s.segNum = 1, s.fileID = 0x31, s.channels = 2, s.chMask = 0x3;
+    KFI_Linear(&s, base + 0x3000, 3);
+    d.segments.push_back(s);
+    s.segNum = 2, s.fileID = 0x32, s.channels = 1, s.chMask = 0x1;
+    KFI_Linear(&s, base + 0x3000 + 3 * 128, 2);
+    d.segments.push_back(s);
+    ASSERT_TRUE(KFI_WriteImage(dir + "/disk.img", d));
+    OpenImage(dir + "/disk.img");
+    gLbaOffset = 63;
+    InitTables();
+    gCapacityLBA = gDiskRecordCapacity;
+    KF_ResetSettings();
+    gRun.mode = KF_MODE_FOLDER;
+    gRun.startFolder = gRun.endFolder = 2;
+
+    testing::internal::CaptureStdout();
+    RunFolders();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("\nRebuildSarnDirectory found <2> segments in folder 2\n")) << out;
+    for (const KFI_SEGMENT& seg : d.segments) {
+        const std::string name = "k002/F002_00" + std::to_string(seg.segNum) + ".wav";
+        const std::vector<uint8_t> b = ReadBinaryFile(name);
+        const std::vector<uint8_t> audio = KFI_ExpectedAudio(seg, 0xFFFFFF, -1, 24);
+        ASSERT_EQ(4096 + audio.size(), b.size()) << name;
+        EXPECT_EQ(0, memcmp(b.data() + 4096, audio.data(), audio.size())) << name;
+    }
+
+    gRun.search = 1;
+    testing::internal::CaptureStdout();
+    RunFolders();
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("\nFolder 2 tested OK\n")) << out;
+    // A directory that claims another mask disagrees with every cluster of its segment.
+    gDir[1].ChMask = 0x5;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(3, TestAudioInFolder(2));
+    testing::internal::GetCapturedStdout();
+    FILE_Close(gVolume);
 }
 
 } // namespace
