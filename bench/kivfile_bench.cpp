@@ -3,7 +3,7 @@
 // copied by cat, in turns, several times. Prints the median times, their ratio and the peak
 // resident memory of KivFile, also for an image whose segments are a tenth as long (the
 // memory must not grow with the segment length). Arguments: data folder (default
-// "kivfile_bench_data"), runs (default 3).
+// "kivfile_bench_data"), runs (default 3). KIVFILE_BENCH_KEEP=1 keeps the last image.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +31,7 @@ struct RUN {
 RUN Run(const std::string& dir, const std::vector<std::string>& args, const std::string& outFile)
 {
     const auto start = std::chrono::steady_clock::now();
+    fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     }
     printf("peak resident memory of KivFile: %ld KB (segments of 20000 clusters), %ld KB (2000 clusters)\n",
            peaks[0], peaks[1]);
-    fs::remove(image);
+    if (!getenv("KIVFILE_BENCH_KEEP"))
+        fs::remove(image);
     return 0;
 }

@@ -29,6 +29,22 @@ struct MIRROR {
     int track[KF_TRACKS]; // the track of each file (-1 poly)
 };
 
+inline uint32_t Word(const uint8_t* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// The four 24-bit samples of a 12-byte group of the planar layout (big-endian samples with
+// the bytes of every word exchanged).
+inline void Group(const uint8_t* s, uint32_t* v)
+{
+    const uint32_t w0 = Word(s), w1 = Word(s + 4), w2 = Word(s + 8);
+    v[0] = w0 >> 24 | (w0 & 0xFFFF) << 8;
+    v[1] = (w1 & 0xFFFF) | (w0 >> 16 & 0xFF) << 16;
+    v[2] = (w2 >> 8 & 0xFF) | (w1 >> 16) << 8;
+    v[3] = w2 >> 16 | (w2 & 0xFF) << 16;
+}
+
 uint8_t* Lane(int track)
 {
     return gFifo + (size_t)track * KF_RING_BYTES;
@@ -69,10 +85,14 @@ int Demux(const uint8_t* cluster, const KF_AUDHDR* h, MIRROR* m, int segNum, con
     }
     uint8_t stage[KF_TRACKS * 32 * 3];
     const uint8_t* block = cluster + KF_AUDIO_HEADER_BYTES;
+    const uint32_t step = (uint32_t)(32 * b * (m->poly ? m->d : 1));
     for (int k = 0; k < blocks; k++, block += c * 96) {
+        // Straight into the ring unless the block's samples reach past its end.
+        const int direct = m->writePos + step <= KF_RING_BYTES;
         for (int i = 0; i < n; i++) {
             const int stride = m->poly ? b * m->d : b;
-            uint8_t* dst = m->poly ? stage + b * i : stage;
+            uint8_t* out = direct ? (m->poly ? gFifo : Lane(slotOf[i])) + m->writePos : stage;
+            uint8_t* dst = m->poly ? out + b * i : out;
             if (interleaved) {
                 if (b == 3)
                     CopyBlockLE24(block + 3 * sourceOf[i], dst, 3 * c, stride);
@@ -83,11 +103,10 @@ int Demux(const uint8_t* cluster, const KF_AUDHDR* h, MIRROR* m, int segNum, con
             } else {
                 PackBlock16(block + 96 * sourceOf[i], dst, stride);
             }
-            if (!m->poly)
+            if (!m->poly && !direct)
                 RingPut(Lane(slotOf[i]), m->writePos, stage, (uint32_t)(32 * b));
         }
-        const uint32_t step = (uint32_t)(32 * b * (m->poly ? m->d : 1));
-        if (m->poly)
+        if (m->poly && !direct)
             RingPut(gFifo, m->writePos, stage, step);
         m->writePos = (m->writePos + step) % KF_RING_BYTES;
     }
@@ -142,29 +161,21 @@ int CloseAll(MIRROR* m)
 
 void PackBlock24(const uint8_t* s, uint8_t* d, int stride)
 {
-    for (int g = 0; g < 8; g++, s += 12, d += 4 * stride) {
-        uint8_t* o = d;
-        o[0] = s[3], o[1] = s[0], o[2] = s[1];
-        o += stride;
-        o[0] = s[4], o[1] = s[5], o[2] = s[2];
-        o += stride;
-        o[0] = s[9], o[1] = s[6], o[2] = s[7];
-        o += stride;
-        o[0] = s[10], o[1] = s[11], o[2] = s[8];
+    uint32_t v[4];
+    for (int g = 0; g < 8; g++, s += 12) {
+        Group(s, v);
+        for (int k = 0; k < 4; k++, d += stride)
+            d[0] = (uint8_t)v[k], d[1] = (uint8_t)(v[k] >> 8), d[2] = (uint8_t)(v[k] >> 16);
     }
 }
 
 void PackBlock16(const uint8_t* s, uint8_t* d, int stride)
 {
-    for (int g = 0; g < 8; g++, s += 12, d += 4 * stride) {
-        uint8_t* o = d;
-        o[0] = s[0], o[1] = s[1];
-        o += stride;
-        o[0] = s[5], o[1] = s[2];
-        o += stride;
-        o[0] = s[6], o[1] = s[7];
-        o += stride;
-        o[0] = s[11], o[1] = s[8];
+    uint32_t v[4];
+    for (int g = 0; g < 8; g++, s += 12) {
+        Group(s, v);
+        for (int k = 0; k < 4; k++, d += stride)
+            d[0] = (uint8_t)(v[k] >> 8), d[1] = (uint8_t)(v[k] >> 16);
     }
 }
 
@@ -319,18 +330,26 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
             failed = 1;
             break;
         }
-        while (RingDistance(KF_RING_BYTES, m.writePos, m.readPos) >= KF_WRITE_PIECE) {
-            if (!WriteFromRing(&m, KF_WRITE_PIECE, 0)) {
+        // Whole 32 KB pieces go out in one write each time; a cancel, which nothing during
+        // the writing can change, comes after the first piece as it would piece by piece.
+        uint32_t pieces = RingDistance(KF_RING_BYTES, m.writePos, m.readPos) / KF_WRITE_PIECE;
+        const int cancel = !gRun.running || readErrors > 3;
+        if (cancel && pieces > 1)
+            pieces = 1;
+        if (pieces) {
+            if (!WriteFromRing(&m, pieces * KF_WRITE_PIECE, 0)) {
                 failed = 1;
                 break;
             }
-            total += (uint64_t)KF_WRITE_PIECE * (uint64_t)m.files;
-            if (total > step * passings) {
-                passings++;
-                if (total > 10 * step * (uint64_t)digits && digits < 10)
-                    LogMessage("%d", digits++);
+            for (uint32_t p = 0; p < pieces; p++) {
+                total += (uint64_t)KF_WRITE_PIECE * (uint64_t)m.files;
+                if (total > step * passings) {
+                    passings++;
+                    if (total > 10 * step * (uint64_t)digits && digits < 10)
+                        LogMessage("%d", digits++);
+                }
             }
-            if (!gRun.running || readErrors > 3) {
+            if (cancel) {
                 char name[600];
                 MakeWavName(name, sizeof name, segNum, folder, prefix, -1);
                 LogMessage("MIRROR: cancelling file(s) <%s>\n", name);

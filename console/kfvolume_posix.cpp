@@ -20,6 +20,7 @@
 namespace {
 
 int gLastError = 0;
+uint64_t gPosition = 0; // of the next read: one pread instead of a seek and a read
 
 int Fd(KF_HANDLE h)
 {
@@ -118,17 +119,20 @@ uint32_t VOL_MediaTypes(KF_HANDLE h, uint8_t* records, uint32_t capacity)
 
 int VOL_Seek(KF_HANDLE h, uint64_t position)
 {
-    if (lseek(Fd(h), (off_t)position, SEEK_SET) != (off_t)-1)
-        return 1;
-    gLastError = errno;
-    return 0;
+    (void)h;
+    if (position > (uint64_t)INT64_MAX) {
+        gLastError = EINVAL;
+        return 0;
+    }
+    gPosition = position;
+    return 1;
 }
 
 uint32_t VOL_Read(KF_HANDLE h, uint8_t* buffer, uint32_t n)
 {
     uint32_t got = 0;
     while (got < n) {
-        const ssize_t r = read(Fd(h), buffer + got, n - got);
+        const ssize_t r = pread(Fd(h), buffer + got, n - got, (off_t)(gPosition + got));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0) {
@@ -138,6 +142,7 @@ uint32_t VOL_Read(KF_HANDLE h, uint8_t* buffer, uint32_t n)
         }
         got += (uint32_t)r;
     }
+    gPosition += got;
     return got;
 }
 
