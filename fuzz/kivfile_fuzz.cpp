@@ -1,12 +1,14 @@
 // Fuzz target of KivFile's disk-structure parsers: the input is taken as a raw disk
 // information sector, an audio cluster header, a directory entry and a 16 KB folder block
 // (each from the input's start, zero-filled where it is short), in every layout the disk
-// information's probe word can select; the decoded entries then build headers.
+// information's probe word can select and under the byte-order rules of every revision (the
+// input's last byte picks it); the decoded entries then build headers.
 #include <cstdint>
 #include <cstring>
 
 #include "kfdisk.h"
 #include "kfheader.h"
+#include "kfrevision.h"
 #include "kfscan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -17,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         memset(dest, 0, n);
         memcpy(dest, data, size < n ? size : n);
     };
+    static const int kRevisions[] = {505, 506, 508, 509};
+    KF_SelectRevision(kRevisions[size ? data[size - 1] % 4 : 3]);
     InitTables();
     take(sector, sizeof sector);
     FixDiskInfo(sector);
