@@ -194,6 +194,15 @@ TEST_F(KivFileRun, GeometryReportOfAnImage)
                   "\nDrive \\\\.\\X: supports the following disk geometries\n\n" + disk + "\n",
               r.out.substr(r.out.find(" SourceDrivePath")));
 }
+#else
+TEST_F(KivFileRun, GeometryRefusedByTheSystem)
+{
+    // Wine answers the geometry request of an image with ERROR_NOT_SUPPORTED.
+    const KF_TOOL_RESULT r = Run(StandardDisk(KFI_NATIVE), {"X:", "-G"}, "geometry");
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_NE(std::string::npos, r.out.find(" SourceDrivePath=<\\\\.\\X:>\n GetDiskGeometry \\\\.\\X: failed 50\n"))
+        << r.out;
+}
 #endif
 
 TEST_F(KivFileRun, DumpOfTheVolumeStart)
