@@ -54,19 +54,20 @@ void Escape(char* out, size_t size, const char* text)
 {
     size_t len = 0;
     for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
-        char piece[8] = {0};
+        char bytes[3] = {0};
+        const char* piece = bytes;
         switch (*p) {
-        case '&': strcpy(piece, "&amp;"); break;
-        case '<': strcpy(piece, "&lt;"); break;
-        case '>': strcpy(piece, "&gt;"); break;
-        case '"': strcpy(piece, "&quot;"); break;
-        case '\'': strcpy(piece, "&apos;"); break;
+        case '&': piece = "&amp;"; break;
+        case '<': piece = "&lt;"; break;
+        case '>': piece = "&gt;"; break;
+        case '"': piece = "&quot;"; break;
+        case '\'': piece = "&apos;"; break;
         default:
             if (*p >= 0x80) {
-                piece[0] = (char)(0xC0 | *p >> 6);
-                piece[1] = (char)(0x80 | (*p & 0x3F));
+                bytes[0] = (char)(0xC0 | *p >> 6);
+                bytes[1] = (char)(0x80 | (*p & 0x3F));
             } else {
-                piece[0] = *p < 0x20 ? '?' : (char)*p;
+                bytes[0] = *p < 0x20 ? '?' : (char)*p;
             }
         }
         const size_t n = strlen(piece);
