@@ -1,6 +1,9 @@
 // Decoding and resampling of 60 s of coded stereo (format 2) to 48000 Hz, sector by sector
-// as the transmitter converter does it, and libsoxr (HQ) resampling the same decoded PCM.
-// Prints the best of several runs of each, in milliseconds and as multiples of real time.
+// as the transmitter converter does it, libsoxr (HQ) resampling the same decoded PCM, and
+// the whole transmitter converter on a 60 s stereo segment of a card's ring to a 24-bit
+// WAV file at 48000 Hz (output into the folder of the first argument, default the working
+// folder). Prints the best of several runs of each, in milliseconds and as multiples of
+// real time, and the ratios between them. Everything runs on one core.
 #include <soxr.h>
 
 #include <algorithm>
@@ -9,9 +12,18 @@
 #include <cstdio>
 #include <vector>
 
+#include <filesystem>
+#include <string>
+
+#include "converters.h"
+#include "disk.h"
+#include "kivmain.h"
+#include "scratch.h"
 #include "srate.h"
 #include "ulk_test_encoder.h"
 #include "ulkcodec.h"
+#include "ulkconvcheck.h"
+#include "ulkring.h"
 
 static const int kSeconds = 60;
 static const int kRuns = 15;
@@ -32,7 +44,46 @@ static std::vector<int32_t> Music(size_t n, double f1, double f2)
     return v;
 }
 
-int main()
+// The whole converter: a 60 s stereo segment (from the ring's first cluster) to one 24-bit
+// WAV file at 48000 Hz, best of kConvertRuns. Returns the milliseconds, or -1.
+static const int kConvertRuns = 7;
+static double TimeConverter(const std::string& where, const std::vector<int32_t>& left,
+                            const std::vector<int32_t>& right)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path card = fs::path(where) / "codec_bench_card";
+    fs::remove_all(card, ec);
+    fs::create_directories(card);
+    ULK_RING ring;
+    ULK_RING_SEGMENT seg;
+    seg.format = ULK_FORMAT_ST;
+    seg.begin = 0;
+    const uint32_t audio = (uint32_t)((left.size() + 367) / 368);
+    seg.sizeLBA = audio + (audio + 510) / 511;
+    ring.size = (seg.sizeLBA / 512 + 2) * 512;
+    seg.left = left;
+    seg.right = right;
+    UlkRingPlace(&ring, seg);
+    UlkRingUse(ring, card.string(), {});
+    snprintf(folder[1].Name, sizeof folder[1].Name, "BENCH");
+    double best = 1e30;
+    for (int run = 0; run < kConvertRuns; run++) {
+        GENERIC_DIR entry = UlkRingEntry(ring, seg);
+        UlkConvertSetup(MIRROR_BWF_POLY, 24, 48000);
+        auto t0 = std::chrono::steady_clock::now();
+        const int r = Ulk2WAV(1, 1, 24, 0xFF000000u, &entry);
+        const double ms = Milliseconds(t0);
+        if (r != 1)
+            return -1;
+        best = std::min(best, ms);
+    }
+    fs::remove_all(card, ec);
+    fs::remove_all(fs::path(cmdFlags.outputFolder), ec);
+    return best;
+}
+
+int main(int argc, char** argv)
 {
     const size_t samples = (size_t)kSeconds * 32000;
     std::vector<uint8_t> coded =
@@ -95,6 +146,16 @@ int main()
         bestSoxr = std::min(bestSoxr, Milliseconds(t0));
     }
 
+    std::vector<int32_t> inL = Music(samples, 440.0, 3001.0), inR = Music(samples, 523.0, 2003.0);
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(argc > 1 ? argv[1] : ".");
+    const double whole = TimeConverter(std::filesystem::current_path().string(), inL, inR);
+    std::filesystem::current_path(here);
+    if (whole < 0) {
+        printf("the converter failed\n");
+        return 1;
+    }
+
     const double audioMs = kSeconds * 1000.0;
     printf("coded stereo (format 2): %d s, %zu sectors, %zu outputs per channel at 48000 Hz\n",
            kSeconds, sectors, outputs);
@@ -104,5 +165,10 @@ int main()
            audioMs / bestBoth);
     printf("libsoxr HQ on the same PCM:  %8.1f ms  (%6.0f x real time), %zu outputs\n", bestSoxr,
            audioMs / bestSoxr, soxrDone);
+    printf("whole converter to 24-bit WAV at 48000 Hz: %8.1f ms  (%6.0f x real time; goal 1000)\n", whole,
+           audioMs / whole);
+    printf("ratios: converter / decode %.2f, converter / (decode + resample) %.2f, "
+           "libsoxr / (decode + resample) %.2f\n",
+           whole / bestDecode, whole / bestBoth, bestSoxr / bestBoth);
     return 0;
 }

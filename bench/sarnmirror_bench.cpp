@@ -2,7 +2,11 @@
 // (interleaved blocks on a chain that swaps neighbours), converted to one poly file and to
 // 24 mono files through KIVmain, and cp of a file as large as the poly file, all on the
 // disk of the data folder (first argument, default "sarnmirror_bench_data" in the working
-// folder), in one run. Prints the times, the ratios to cp and the peak resident memory.
+// folder). On a shared machine one run of each swings widely, so the steps alternate over
+// several rounds (second argument, at least and by default 5): poly, cp, mono, cp, each
+// from the same state (the previous output removed and everything synced). Prints each
+// round, the medians, the ratios to cp and the peak resident memory.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +128,7 @@ int main(int argc, char** argv)
     return 0;
 #endif
     const fs::path data = fs::absolute(argc > 1 ? argv[1] : "sarnmirror_bench_data");
+    const int rounds = std::max(5, argc > 2 ? atoi(argv[2]) : 5);
     const fs::path cardDir = data / "card", outDir = data / "out";
     std::error_code ec;
     fs::remove_all(data, ec);
@@ -150,40 +155,67 @@ int main(int argc, char** argv)
 
     const uint64_t polyBytes = 6144 + plan.samples * 72;
     const uint64_t monoBytes = 6144 + plan.samples * 3 + ((plan.samples * 3) & 1);
-    // Each step is timed as it returns and again once its data is on the disk (sync): the
-    // first favours whoever leaves more in the page cache, the second does not.
-    double times[2] = {0, 0}, synced[2] = {0, 0};
-    for (int outtype : {0, 1}) {
-        Run("sync");
-        t = std::chrono::steady_clock::now();
-        const int r = Convert(outtype, outDir.string());
-        times[outtype] = Seconds(t);
-        Run("sync");
-        synced[outtype] = Seconds(t);
-        const fs::path folder = outDir / "BENCH";
-        bool sizes = r == 0;
-        if (outtype == 0)
-            sizes = sizes && fs::file_size(folder / "BENCH001.WAV", ec) == polyBytes;
-        for (int track = 1; outtype == 1 && track <= 24; track++)
-            sizes = sizes && fs::file_size(folder / ("BENCH001_" + std::to_string(track) + ".WAV"), ec) == monoBytes;
-        printf("%s: %.2f s, %.2f s with sync (%.0f MB/s of output), result %d, sizes %s; peak memory %ld KB\n",
-               outtype ? "mono, 24 files" : "poly", times[outtype], synced[outtype],
-               (double)polyBytes / synced[outtype] / 1e6, r, sizes ? "right" : "WRONG", PeakKB());
-        fs::remove_all(folder, ec);
-    }
-
-    // cp of a file as large as the poly file, written beforehand and settled to disk.
     const fs::path source = data / "cp_source.bin", copy = data / "cp_copy.bin";
     Run("head -c " + std::to_string(polyBytes) + " /dev/zero | tr '\\0' '\\132' > '" + source.string() + "'");
-    Run("sync");
-    t = std::chrono::steady_clock::now();
-    Run("cp '" + source.string() + "' '" + copy.string() + "'");
-    const double cp = Seconds(t);
-    Run("sync");
-    const double cpSynced = Seconds(t);
-    printf("cp of %.2f GB: %.2f s, %.2f s with sync\n", polyBytes / 1e9, cp, cpSynced);
-    printf("ratio to cp: poly %.2f, mono %.2f; with sync: poly %.2f, mono %.2f (goal 1.3 or less)\n", times[0] / cp,
-           times[1] / cp, synced[0] / cpSynced, synced[1] / cpSynced);
+    const fs::path folder = outDir / "BENCH";
+    // Each step is timed as it returns and again once its data is on the disk (sync): the
+    // first favours whoever leaves more in the page cache, the second does not.
+    struct STEP {
+        const char* name;
+        int outtype;  // -1: cp
+        std::vector<double> times, synced;
+    } steps[4] = {{"poly", 0, {}, {}}, {"cp", -1, {}, {}}, {"mono, 24 files", 1, {}, {}}, {"cp", -1, {}, {}}};
+    bool allRight = true;
+    for (int round = 0; round < rounds; round++) {
+        for (STEP& step : steps) {
+            fs::remove_all(folder, ec);
+            fs::remove(copy, ec);
+            Run("sync");
+            t = std::chrono::steady_clock::now();
+            bool right;
+            if (step.outtype < 0) {
+                right = Run("cp '" + source.string() + "' '" + copy.string() + "'") == 0;
+            } else {
+                right = Convert(step.outtype, outDir.string()) == 0;
+            }
+            step.times.push_back(Seconds(t));
+            Run("sync");
+            step.synced.push_back(Seconds(t));
+            if (step.outtype == 0)
+                right = right && fs::file_size(folder / "BENCH001.WAV", ec) == polyBytes;
+            for (int track = 1; step.outtype == 1 && track <= 24; track++)
+                right = right && fs::file_size(folder / ("BENCH001_" + std::to_string(track) + ".WAV"), ec) == monoBytes;
+            allRight = allRight && right;
+            printf("round %d %-15s %6.2f s, %6.2f s with sync%s\n", round + 1, step.name, step.times.back(),
+                   step.synced.back(), right ? "" : "  WRONG RESULT OR SIZES");
+        }
+    }
+    fs::remove_all(folder, ec);
+    fs::remove(copy, ec);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    // Every cp time, and each conversion over the cp that followed it in its round.
+    std::vector<double> cp, cpSynced, ratio[2], ratioSynced[2];
+    for (int k : {1, 3}) {
+        cp.insert(cp.end(), steps[k].times.begin(), steps[k].times.end());
+        cpSynced.insert(cpSynced.end(), steps[k].synced.begin(), steps[k].synced.end());
+    }
+    for (int round = 0; round < rounds; round++)
+        for (int k : {0, 1}) {
+            ratio[k].push_back(steps[2 * k].times[round] / steps[2 * k + 1].times[round]);
+            ratioSynced[k].push_back(steps[2 * k].synced[round] / steps[2 * k + 1].synced[round]);
+        }
+    printf("medians over %d rounds: poly %.2f s (%.2f with sync, %.0f MB/s of output), mono %.2f s (%.2f), "
+           "cp of %.2f GB %.2f s (%.2f)\n",
+           rounds, median(steps[0].times), median(steps[0].synced), (double)polyBytes / median(steps[0].synced) / 1e6,
+           median(steps[2].times), median(steps[2].synced), polyBytes / 1e9, median(cp), median(cpSynced));
+    printf("ratio to cp (median of the rounds' ratios): poly %.2f, mono %.2f; with sync: poly %.2f, mono %.2f "
+           "(goal 1.3 or less)\n",
+           median(ratio[0]), median(ratio[1]), median(ratioSynced[0]), median(ratioSynced[1]));
+    printf("results and sizes: %s\n", allRight ? "right" : "WRONG");
     printf("peak resident memory of the whole run: %ld KB (goal below 65536)\n", PeakKB());
     fs::remove_all(data, ec);
     return 0;

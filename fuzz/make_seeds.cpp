@@ -1,12 +1,16 @@
 // Writes the seed corpus of kdir_fuzz: the "KDIR.KKK" of small recorder cards in every byte
 // order, with and without the byte-order markers, laid out compactly (the folder area right
-// after the disk information, the directories after folder 3) so that the seeds stay small.
+// after the disk information, the directories after folder 3) so that the seeds stay small;
+// and that of the transmitter card of ulk_fuzz_card.h in both byte orders, empty, with
+// closed recordings and with its newest one open.
 //   kdir_fuzz_seeds <corpus folder>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "cardfolder.h"
+#include "scratch.h"
+#include "ulk_fuzz_card.h"
 
 int main(int argc, char** argv)
 {
@@ -54,5 +58,18 @@ int main(int argc, char** argv)
         fs::copy_file(work / "KDIR.KKK", out / (std::string("sarn_") + v.name), fs::copy_options::overwrite_existing);
     }
     fs::remove_all(work);
+    for (int big = 0; big < 2; big++) {
+        const char* order = big ? "be" : "le";
+        const struct {
+            const char* name;
+            size_t recordings;
+        } states[] = {{"empty", 0}, {"closed", 2}, {"open", 3}};
+        for (auto& st : states) {
+            std::vector<uint8_t> kdir = UlkCardKdir(UlkFuzzCard(big != 0, st.recordings));
+            std::string name = std::string("ulk_") + st.name + "_" + order;
+            if (!WriteBinaryFile((out / name).string(), kdir.data(), kdir.size()))
+                return 1;
+        }
+    }
     return 0;
 }

@@ -50,13 +50,8 @@ std::vector<std::string> Snapshot()
     std::vector<std::string> out;
     for (const DISK& d : AllDisks)
         out.push_back(d.path);
-    static const char* props[] = {"Folder", "Name", "Start", "End", "Duration", "Location", "Selected"};
-    for (int i = 0; i < DiskSegmentCount(); i++) {
-        std::string line;
-        for (const char* p : props)
-            line += std::string(DiskSegmentProperty(i, p)) + "|";
-        out.push_back(line);
-    }
+    std::vector<std::string> list = CardSegmentList({"Folder", "Name", "Start", "End", "Duration", "Location", "Selected"});
+    out.insert(out.end(), list.begin(), list.end());
     return out;
 }
 
@@ -230,13 +225,6 @@ TEST_F(InputTest, FailedLoadsLeaveTheTableAsItWas)
              return p;
          },
          INPUT_FAILED, nullptr, "WARNING:(0,<disk[] struct invalid>)\n"},
-        {"transmitter card",
-         [](InputTest* t) {
-             std::string p = t->WriteCard("ulk", CardSampleRecorder());
-             Patch(JoinPath(p, "KDIR.KKK"), 0, {0x99, 0x88});
-             return p;
-         },
-         INPUT_FAILED, "Transmitter cards cannot be read by this build yet\n", nullptr},
         {"no wrapper files",
          [](InputTest* t) {
              CARD_SPEC c = CardSampleRecorder();

@@ -15,27 +15,6 @@
 
 namespace {
 
-std::string Quote(const std::string& s)
-{
-    return "'" + s + "'";
-}
-
-std::vector<std::string> LinesWith(const std::string& text, const std::string& what)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (line.find(what) != std::string::npos)
-            lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
 class MirrorTools : public ::testing::Test {
 protected:
     std::string root;
@@ -57,22 +36,6 @@ protected:
         root = ScratchDir(name);
     }
 };
-
-// exiftool finds nothing to report; libsndfile reads the given number of frames and notes
-// nothing but the odd data length it notes for every odd chunk, padded or not.
-void ExpectToolsAccept(const std::string& path, uint64_t frames, bool oddData)
-{
-    SCOPED_TRACE(path);
-    std::string out;
-    EXPECT_EQ(RunCommand("exiftool -validate -warning -error -a " + Quote(path), &out), 0) << out;
-    EXPECT_EQ(out, "Validate                        : OK\n");
-    EXPECT_EQ(RunCommand("sndfile-info " + Quote(path), &out), 0) << out;
-    std::vector<std::string> expected;
-    if (oddData)
-        expected.push_back("*** 'data' chunk should be an even number of bytes in length.");
-    EXPECT_EQ(LinesWith(out, "should be"), expected) << out;
-    EXPECT_NE(out.find("Frames      : " + std::to_string(frames) + "\n"), std::string::npos) << out;
-}
 
 TEST_F(MirrorTools, EveryFileKindIsValid)
 {

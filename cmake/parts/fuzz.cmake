@@ -9,12 +9,18 @@ if(KIV_FUZZ AND NOT WIN32)
   endif()
   # Coverage of the engine guides the fuzzer, not only of the target.
   target_compile_options(kivengine PRIVATE -fsanitize=fuzzer-no-link)
-  add_executable(kdir_fuzz ${PROJECT_SOURCE_DIR}/fuzz/kdir_fuzz.cpp)
+  # The fixture writers of both card families, without the test framework.
+  set(KIV_FUZZ_CARDS ${PROJECT_SOURCE_DIR}/tests/support/cardfolder.cpp
+                     ${PROJECT_SOURCE_DIR}/tests/support/ulkcard.cpp
+                     ${PROJECT_SOURCE_DIR}/tests/support/ulk_test_encoder.cpp
+                     ${PROJECT_SOURCE_DIR}/tests/support/scratch.cpp)
+  add_executable(kdir_fuzz ${PROJECT_SOURCE_DIR}/fuzz/kdir_fuzz.cpp ${KIV_FUZZ_CARDS})
   target_compile_options(kdir_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_options(kdir_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_libraries(kdir_fuzz PRIVATE kivengine)
+  target_include_directories(kdir_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 
-  add_executable(kdir_fuzz_seeds ${PROJECT_SOURCE_DIR}/fuzz/make_seeds.cpp
-                                 ${PROJECT_SOURCE_DIR}/tests/support/cardfolder.cpp)
-  target_include_directories(kdir_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  add_executable(kdir_fuzz_seeds ${PROJECT_SOURCE_DIR}/fuzz/make_seeds.cpp ${KIV_FUZZ_CARDS})
+  target_include_directories(kdir_fuzz_seeds PRIVATE ${PROJECT_SOURCE_DIR}/tests/support
+                                                     ${PROJECT_SOURCE_DIR}/source/kivfile)
 endif()

@@ -16,6 +16,7 @@ namespace {
 const int32_t kOffDescription = 20;
 const int32_t kDescriptionSize = 256;
 const int32_t kOffOriginator = 276;
+static_assert(kOffDescription + kDescriptionSize == kOffOriginator, "the description field ends where the originator begins");
 const int32_t kOffOriginationDate = 340;
 const int32_t kOffTimeReference = 358;
 const int32_t kOffCodingHistory = 622;

@@ -27,6 +27,11 @@ struct GENERIC_DISKINFO {
     uint32_t FolderCount;
     int16_t RAW_SEGMENT_COUNT; // directory entries per folder, at most 512
     int16_t IsSarn;            // 1 recorder, 0 transmitter
+    // Transmitter cards only.
+    uint16_t DirStrideTerm;    // sectors per directory entry in the distance between the two copies
+    uint16_t FolderSizeTerm;   // sectors of the folder records in that distance
+    uint16_t RingEntryCount;   // directory entries 1..RingEntryCount take turns in the audio ring
+    int16_t CutK;              // sectors per cluster in the converter's cut (K / CutD sectors per chunk)
 };
 
 struct GENERIC_FOLDER {
@@ -37,6 +42,8 @@ struct GENERIC_FOLDER {
     uint16_t LastSeg;
     int16_t SegCount;
     int16_t DirCount;          // entries 1..DirCount are held for the folder
+    uint16_t DirCount2;        // transmitter: the word after DirCount, kept equal to it
+    int64_t RingNextLBA;       // transmitter: where the next recording starts in the audio ring
     char Name[32];
 };
 
@@ -63,6 +70,8 @@ struct GENERIC_DIR {
     uint32_t Time;             // hours << 24, minutes << 16, seconds << 8, frames
     uint32_t FileID;
     uint16_t ChannelNumber;    // transmitter: the track number the header carries
+    uint16_t ChunksPerSector;  // transmitter: coded chunks in one audio sector (Q)
+    uint16_t CutD;             // transmitter: chunks per cluster in the converter's cut
     uint32_t DefaultMixMask;   // recorder
     uint8_t DefaultMixLevel;   // recorder
     char Scene[16];

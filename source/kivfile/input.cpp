@@ -7,7 +7,7 @@
 #include "input_names.h"
 #include "kivmain.h"
 #include "sarn.h"
-#include "ulkload.h"
+#include "ulk.h"
 
 FILE* gDirFile = NULL;
 char gWrapperFilesPath[KIV_PATH_MAX];
@@ -82,19 +82,18 @@ int ReadDiskInfoSector(GENERIC_DISKINFO* out)
         gEndianSwap = 0;
         SARN_ConvertFromSARN_DISKINFOtoGENERIC_DISKINFO(out, &rec);
         break;
-    case 0x8899:
-        gEndianSwap = 0;
+    case ULK_DISK_MAGIC:
+    case ULK_DISK_MAGIC_SWAPPED: {
+        gEndianSwap = rdU16(b) == ULK_DISK_MAGIC_SWAPPED;
         gIsSarn24Disk = 0;
-        if (ULK_ConvertFromULK_DISKINFOtoGENERIC_DISKINFO(out, b) < 0)
+        ULK_DISKINFO u;
+        memcpy(u.bytes, b, sizeof u.bytes);
+        if (gEndianSwap)
+            EndianFix_ULK_DISKINFO_struct(&u);
+        if (ULK_ConvertFromULK_DISKINFOtoGENERIC_DISKINFO(out, &u) < 0)
             return -2;
         break;
-    case 0x9988:
-        gEndianSwap = 1;
-        gIsSarn24Disk = 0;
-        EndianFix_ULK_DISKINFO_struct(b);
-        if (ULK_ConvertFromULK_DISKINFOtoGENERIC_DISKINFO(out, b) < 0)
-            return -2;
-        break;
+    }
     default:
         brkpt(0, "disk[] struct invalid");
         return -2;
@@ -330,8 +329,8 @@ int InitInputDisk()
     if (disk.FolderCount > LISTED_FOLDERS)
         disk.FolderCount = LISTED_FOLDERS;
     for (int f = 0; f < LISTED_FOLDERS; f++)
-        if (ReadFolder(f, 0) < 0)
-            ReadFolder(f, 1);
+        if (ReadFolder(f, 0) < 0 && ReadFolder(f, 1) < 0 && !disk.IsSarn && f == 1)
+            eprintf("The card's directory could not be read in either copy: no segment is listed\n");
 
     // Build the load beside the table: a failed reload of a folder keeps its earlier load.
     DISK* staged = &gStagedDisk;

@@ -12,6 +12,7 @@
 #include "progress.h"
 #include "soundreport.h"
 #include "timecode.h"
+#include "ulk.h"
 #include "ulkcodec.h"
 
 CMD_FLAGS cmdFlags;
@@ -242,6 +243,8 @@ static int Convert()
             iprintf("Segment #%d is too small\n", snum);
             continue;
         }
+        if (!d->info.IsSarn && !ULK_CheckEntryForConversion(e))
+            continue;
         MakeSourceCurrent(d);
         int r;
         if (d->info.IsSarn)

@@ -12,6 +12,7 @@
 #include <io.h>
 #else
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 int KivMakeDir(const char* path)
@@ -95,6 +96,17 @@ int64_t KivTell64(FILE* f)
 #endif
 }
 
+int KivTruncate(FILE* f, int64_t size)
+{
+    if (fflush(f) != 0)
+        return -1;
+#ifdef _WIN32
+    return _chsize_s(_fileno(f), size) == 0 ? 0 : -1;
+#else
+    return ftruncate(fileno(f), (off_t)size) == 0 ? 0 : -1;
+#endif
+}
+
 int KivFileExists(const char* path)
 {
     if (!path || !path[0])
@@ -128,7 +140,9 @@ int KivStrCopy(char* dst, int size, const char* src)
     return (n < 0 || n >= size) ? -1 : 0;
 }
 
-#ifndef _WIN32
+// The GNUstep build asks the system's Preferences folder through the macOS layer
+// (source/mac/macfolders_gnustep.mm).
+#if !defined(_WIN32) && !defined(KIV_GNUSTEP)
 int KivPreferencesFolder(char* buf, int size)
 {
     const char* xdg = getenv("XDG_CONFIG_HOME");

@@ -35,6 +35,8 @@ const char* KivErrorText(int code, char* buf, int size);
 int KivSeek64(FILE* f, int64_t offset, int whence);
 int64_t KivTell64(FILE* f);
 
+// Cuts the file (open for writing) to size bytes. 0, or -1.
+int KivTruncate(FILE* f, int64_t size);
 // True when the path names an existing regular file.
 int KivFileExists(const char* path);
 
@@ -47,7 +49,8 @@ int KivPathJoin(char* buf, int size, const char* folder, const char* name);
 int KivStrCopy(char* dst, int size, const char* src);
 
 #ifndef _WIN32
-// The user's Preferences folder (on Linux: $XDG_CONFIG_HOME, else $HOME/.config). It is not
+// The user's Preferences folder (on Linux: $XDG_CONFIG_HOME, else $HOME/.config; in the
+// GNUstep build the user domain's Preferences folder, which must exist). It is not
 // created. Returns 0, or -1 when there is none or it does not fit.
 int KivPreferencesFolder(char* buf, int size);
 #endif

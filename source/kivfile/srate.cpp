@@ -145,6 +145,14 @@ int32_t SRATE_CONVERT::Initalize(int32_t outputRate)
     return 0;
 }
 
+void SRATE_CONVERT::Reset()
+{
+    writePos = 0;
+    readPos = 0;
+    phase = 0;
+    memset(ring, 0, sizeof(ring));
+}
+
 // floor() into an int32_t, held at the type's limits; truncation corrected by one below
 // zero, which is all floor needs and cheaper than the library call.
 static inline int32_t FloorToInt32(float v)

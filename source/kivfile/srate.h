@@ -28,6 +28,9 @@ public:
     // beside the history still needed (nothing is taken then).
     int32_t Process(int32_t count, const int32_t* input, int32_t* output);
 
+    // Empties the history and the positions; the filter stays.
+    void Reset();
+
     int32_t L;              // interpolation factor: number of filter phases
     int32_t tapsPerPhase;
     int32_t M;              // decimation step

@@ -1,5 +1,6 @@
 #include "cardload.h"
 
+#include "disk.h"
 #include "input.h"
 #include "kivmain.h"
 
@@ -11,4 +12,16 @@ int CardLoad(const std::string& folder)
     int result = InitInputDisk();
     CleanupInputDisk();
     return result;
+}
+
+std::vector<std::string> CardSegmentList(const std::vector<const char*>& properties)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < DiskSegmentCount(); i++) {
+        std::string line;
+        for (const char* p : properties)
+            line += std::string(DiskSegmentProperty(i, p)) + "|";
+        out.push_back(line);
+    }
+    return out;
 }

@@ -4,9 +4,14 @@
 #define KIV_TEST_CARDLOAD_H
 
 #include <string>
+#include <vector>
 
 // InitInputDisk's result for folder. The wrapper files and the directory file are closed
 // again afterwards; the disk table and the working records keep the load.
 int CardLoad(const std::string& folder);
+
+// The segment list as a front end reads it: one line per segment, the given properties
+// each followed by "|".
+std::vector<std::string> CardSegmentList(const std::vector<const char*>& properties);
 
 #endif

@@ -80,6 +80,11 @@ int MirrorLoad(const std::string& root, const CARD_SPEC& card, const SETTINGS& s
     std::filesystem::create_directories(JoinPath(root, "out"), ec);
     if (!CardWrite(folder, card))
         return -100;
+    return AddSource(folder, settings);
+}
+
+int AddSource(const std::string& folder, const SETTINGS& settings)
+{
     CommandFlagsReset();
     cmdFlags.settings = settings;
     cmdFlags.listing = 1;
@@ -181,4 +186,41 @@ void ExpectMirrorMp3(const std::string& path)
     EXPECT_EQ(scan.mode, 3);  // mono
     EXPECT_TRUE(scan.complete);
     EXPECT_TRUE(scan.id3v1);
+}
+
+std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& what)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.find(what) != std::string::npos)
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// exiftool finds nothing to report; libsndfile reads the given number of frames and notes
+// nothing but the odd data length it notes for every odd chunk, padded or not.
+void ExpectToolsAccept(const std::string& path, uint64_t frames, bool oddData)
+{
+    SCOPED_TRACE(path);
+    std::string out;
+    EXPECT_EQ(RunCommand("exiftool -validate -warning -error -a " + Quote(path), &out), 0) << out;
+    EXPECT_EQ(out, "Validate                        : OK\n");
+    EXPECT_EQ(RunCommand("sndfile-info " + Quote(path), &out), 0) << out;
+    std::vector<std::string> expected;
+    if (oddData)
+        expected.push_back("*** 'data' chunk should be an even number of bytes in length.");
+    EXPECT_EQ(LinesWith(out, "should be"), expected) << out;
+    EXPECT_NE(out.find("Frames      : " + std::to_string(frames) + "\n"), std::string::npos) << out;
 }

@@ -27,6 +27,9 @@ CARD_SEGMENT_AUDIO MirrorCardPlan(int segment, CARD_ORDER order = CARD_NATIVE);
 // Writes the card into <root>/card, loads it as a front end's "Add source" does, selects
 // every segment and returns KIVmain's result. Makes the output folder <root>/out.
 int MirrorLoad(const std::string& root, const CARD_SPEC& card, const SETTINGS& settings);
+// Loads the card folder as a front end's "Add source" does and selects every segment;
+// KIVmain's result.
+int AddSource(const std::string& folder, const SETTINGS& settings);
 // Converts the selected segments as a front end's "Convert" does; KIVmain's result.
 int MirrorConvert(const SETTINGS& settings);
 // Settings of a test run: output into <root>/out.
@@ -46,6 +49,14 @@ void ExpectMirrorMp3(const std::string& path);
 // How many of the texts contain `what`; how often text contains it.
 int CountIn(const std::vector<std::string>& texts, const std::string& what);
 int CountIn(const std::string& text, const std::string& what);
+
+// A path quoted for the shell; the lines of text that contain `what`.
+std::string Quote(const std::string& s);
+std::vector<std::string> LinesWith(const std::string& text, const std::string& what);
+
+// Native build only: exiftool -validate finds nothing to report in a Broadcast Wave file,
+// and libsndfile reads `frames` frames and notes nothing but the odd data length (oddData).
+void ExpectToolsAccept(const std::string& path, uint64_t frames, bool oddData);
 
 // Lines of a text file.
 std::vector<std::string> TextLines(const std::string& path);

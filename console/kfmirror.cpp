@@ -1,0 +1,396 @@
+#include "kfmirror.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kfbytes.h"
+#include "kfheader.h"
+#include "kfrevision.h"
+#include "kfsettings.h"
+
+uint32_t gNonLinearLBAcount = 0;
+
+namespace {
+
+uint8_t* gFifo = NULL;
+KF_AUDHDR gSavedHeader; // the last header whose magic read true, across segments
+
+struct MIRROR {
+    int poly;
+    int b;                      // bytes per sample
+    int d;                      // enabled tracks
+    uint8_t enabled[KF_TRACKS]; // track takes part
+    uint32_t writePos;
+    uint32_t readPos;
+    KF_HANDLE file[KF_TRACKS]; // poly: file[0]
+    char path[KF_TRACKS][600];
+    uint64_t written[KF_TRACKS]; // bytes written to each file
+    int files;
+    int track[KF_TRACKS]; // the track of each file (-1 poly)
+};
+
+inline uint32_t Word(const uint8_t* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// The four 24-bit samples of a 12-byte group of the planar layout (big-endian samples with
+// the bytes of every word exchanged).
+inline void Group(const uint8_t* s, uint32_t* v)
+{
+    const uint32_t w0 = Word(s), w1 = Word(s + 4), w2 = Word(s + 8);
+    v[0] = w0 >> 24 | (w0 & 0xFFFF) << 8;
+    v[1] = (w1 & 0xFFFF) | (w0 >> 16 & 0xFF) << 16;
+    v[2] = (w2 >> 8 & 0xFF) | (w1 >> 16) << 8;
+    v[3] = w2 >> 16 | (w2 & 0xFF) << 16;
+}
+
+uint8_t* Lane(int track)
+{
+    return gFifo + (size_t)track * KF_RING_BYTES;
+}
+
+// Copies n bytes into a ring at pos, continuing at its start past its end.
+void RingPut(uint8_t* ring, uint32_t pos, const uint8_t* src, uint32_t n)
+{
+    const uint32_t first = n < KF_RING_BYTES - pos ? n : KF_RING_BYTES - pos;
+    memcpy(ring + pos, src, first);
+    memcpy(ring, src + first, n - first);
+}
+
+// Takes the enabled tracks of one cluster's blocks into the ring (poly: interleaved sample
+// frames; mono: one lane per track). Returns the bytes added (poly) or added to each lane.
+int Demux(const uint8_t* cluster, const KF_AUDHDR* h, MIRROR* m, int segNum, const KF_DIRENTRY* e)
+{
+    int doubtful = 0;
+    if (h->MagicNumber != KF_MAGIC_DISK || h->SegNum != segNum || (m->poly && h->SampleRate >= 192001)) {
+        MarkError();
+        doubtful = 1;
+    }
+    const int c = e->ChannelCount;
+    const int blocks = BlocksPerCluster(c);
+    if (CountBits24(e->ChMask) != c || h->AudHdrVersion < 5 || c < m->d)
+        MarkError();
+    const int b = m->b;
+    const int interleaved = h->FileType == 10;
+    int slotOf[KF_TRACKS], sourceOf[KF_TRACKS], n = 0, h_ = 0;
+    for (int t = 0; t < KF_TRACKS; t++) {
+        if (!(e->ChMask >> t & 1))
+            continue;
+        if (m->enabled[t] && h_ < c) {
+            slotOf[n] = t;
+            sourceOf[n++] = h_;
+        }
+        h_++;
+    }
+    uint8_t stage[KF_TRACKS * 32 * 3];
+    const uint8_t* block = cluster + KF_AUDIO_HEADER_BYTES;
+    const uint32_t step = (uint32_t)(32 * b * (m->poly ? m->d : 1));
+    for (int k = 0; k < blocks; k++, block += c * 96) {
+        // Straight into the ring unless the block's samples reach past its end.
+        const int direct = m->writePos + step <= KF_RING_BYTES;
+        for (int i = 0; i < n; i++) {
+            const int stride = m->poly ? b * m->d : b;
+            uint8_t* out = direct ? (m->poly ? gFifo : Lane(slotOf[i])) + m->writePos : stage;
+            uint8_t* dst = m->poly ? out + b * i : out;
+            if (interleaved) {
+                if (b == 3)
+                    CopyBlockLE24(block + 3 * sourceOf[i], dst, 3 * c, stride);
+                else
+                    CopyBlockLE16(block + 3 * sourceOf[i], dst, 3 * c, stride);
+            } else if (b == 3) {
+                PackBlock24(block + 96 * sourceOf[i], dst, stride);
+            } else {
+                PackBlock16(block + 96 * sourceOf[i], dst, stride);
+            }
+            if (!m->poly && !direct)
+                RingPut(Lane(slotOf[i]), m->writePos, stage, (uint32_t)(32 * b));
+        }
+        if (m->poly && !direct)
+            RingPut(gFifo, m->writePos, stage, step);
+        m->writePos = (m->writePos + step) % KF_RING_BYTES;
+    }
+    if (h->ByteSkip > 5000 || doubtful || (!m->poly && h->ChannelCount != c))
+        MarkError();
+    return blocks * 32 * b * (m->poly ? m->d : 1);
+}
+
+// Writes n bytes of the ring (poly) or of every lane from the read position. 1, or 0 after
+// the failure's log line.
+int WriteFromRing(MIRROR* m, uint32_t n, int last)
+{
+    for (int f = 0; f < m->files; f++) {
+        const uint8_t* ring = m->poly ? gFifo : Lane(m->track[f]);
+        const uint32_t first = n < KF_RING_BYTES - m->readPos ? n : KF_RING_BYTES - m->readPos;
+        const int64_t a = MDCIO_Write(m->file[f], ring + m->readPos, first);
+        const int64_t z = first < n ? MDCIO_Write(m->file[f], ring, n - first) : 0;
+        if (a != (int64_t)first || z != (int64_t)(n - first)) {
+            if (last && !m->poly)
+                LogMessage("MIRROR: write failed: <%s>(%d)\n", m->path[f], m->track[f] + 1);
+            else
+                LogMessage("MIRROR: write failed: <%s>\n", m->path[f]);
+            return 0;
+        }
+        m->written[f] += n;
+    }
+    m->readPos = (m->readPos + n) % KF_RING_BYTES;
+    return 1;
+}
+
+// Closes the files and sets their sizes to what they hold. 1, or 0 when one failed.
+int CloseAll(MIRROR* m)
+{
+    int ok = 1;
+    for (int f = 0; f < m->files; f++) {
+        if (CloseFile(m->file[f]) != 1) {
+            LogMessage("MIRROR: could not close file\n");
+            ok = 0;
+            continue;
+        }
+        const uint64_t data = m->written[f] > KF_HEADER_BYTES ? m->written[f] - KF_HEADER_BYTES : 0;
+        if (KF_FinishFile(m->path[f], data) != 0) {
+            LogMessage("MIRROR: could not complete the sizes of <%s>\n", m->path[f]);
+            ok = 0;
+        }
+    }
+    m->files = 0;
+    return ok;
+}
+
+} // namespace
+
+void PackBlock24(const uint8_t* s, uint8_t* d, int stride)
+{
+    uint32_t v[4];
+    for (int g = 0; g < 8; g++, s += 12) {
+        Group(s, v);
+        for (int k = 0; k < 4; k++, d += stride)
+            d[0] = (uint8_t)v[k], d[1] = (uint8_t)(v[k] >> 8), d[2] = (uint8_t)(v[k] >> 16);
+    }
+}
+
+void PackBlock16(const uint8_t* s, uint8_t* d, int stride)
+{
+    uint32_t v[4];
+    for (int g = 0; g < 8; g++, s += 12) {
+        Group(s, v);
+        for (int k = 0; k < 4; k++, d += stride)
+            d[0] = (uint8_t)(v[k] >> 8), d[1] = (uint8_t)(v[k] >> 16);
+    }
+}
+
+void CopyBlockLE24(const uint8_t* s, uint8_t* d, int srcStride, int stride)
+{
+    for (int k = 0; k < 32; k++, s += srcStride, d += stride)
+        d[0] = s[0], d[1] = s[1], d[2] = s[2];
+}
+
+void CopyBlockLE16(const uint8_t* s, uint8_t* d, int srcStride, int stride)
+{
+    for (int k = 0; k < 32; k++, s += srcStride, d += stride)
+        d[0] = s[1], d[1] = s[2];
+}
+
+void MakeWavName(char* text, size_t size, int segNum, int folder, const char* prefix, int track)
+{
+    const char* dir = folder >= 1 && folder <= KF_MAX_FOLDERS + 1 ? gFolders[folder].Name : "";
+    if (track < 0)
+        snprintf(text, size, "%s/%s%03d.wav", dir, gRev->polyNameTwice ? dir : prefix, segNum);
+    else
+        snprintf(text, size, "%s/%s%03d_%d.wav", dir, dir, segNum, track + 1);
+}
+
+int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
+{
+    const int c = e->ChannelCount;
+    if (c < 1 || c > KF_TRACKS) {
+        LogMessage("MIRROR: segment %d has %d channels (1 to %d can be mirrored); skipped\n", segNum, c, KF_TRACKS);
+        return -1;
+    }
+    // The earlier revisions stop the run at a cancelled segment; the later segments get no
+    // files at all rather than files that hold only a header.
+    if (!gRun.running) {
+        LogMessage("MIRROR: the run was stopped; segment %d is not mirrored\n", segNum);
+        return -1;
+    }
+    if (!gFifo) {
+        gFifo = (uint8_t*)malloc(KF_FIFO_BYTES);
+        // The earlier revisions stop the run at a cancelled segment; the later segments get no
+    // files at all rather than files that hold only a header.
+    if (!gRun.running) {
+        LogMessage("MIRROR: the run was stopped; segment %d is not mirrored\n", segNum);
+        return -1;
+    }
+    if (!gFifo) {
+            ErrorMessage("pMirrorFifoBeg malloc failed\n");
+            KF_Exit(1);
+        }
+    }
+    static MIRROR m;
+    memset(&m, 0, sizeof m);
+    m.poly = gRun.poly;
+    m.b = bits / 8;
+
+    // The first cluster's header settles the track mask before the file set is fixed.
+    KF_AUDHDR first;
+    memset(&first, 0, sizeof first);
+    if (e->BeginLBA <= 0xFFFFFFFFu && ReadSectors((uint32_t)e->BeginLBA, 1) == 1)
+        KF_ReadAudHdr(gSectorBuf, &first);
+    const int firstGood = first.MagicNumber == KF_MAGIC_DISK;
+    if (CountBits24(e->ChMask) != c || (firstGood && first.AudHdrVersion < 5)) {
+        e->ChMask = KF_LowMask(c);
+        MarkError();
+    }
+    for (int t = 0; t < KF_TRACKS; t++) {
+        m.enabled[t] = t < gRun.tracks && gRun.trackEnable[t] && (e->ChMask >> t & 1);
+        m.d += m.enabled[t];
+    }
+    if (m.d == 0)
+        return 1;
+
+    gSrcLBA = (uint32_t)e->BeginLBA;
+    const uint64_t lastLBA = e->BeginLBA + e->SizeBytes / KF_SECTOR;
+    const uint64_t clusters = e->SizeBytes / KF_CLUSTER_BYTES;
+
+    char prefix[40];
+    if (gRun.namePrefix) {
+        char name[17];
+        snprintf(name, sizeof name, "%s", firstGood ? first.FolderName : "");
+        MakeNameSafe(name);
+        snprintf(prefix, sizeof prefix, "%s_", name);
+    } else {
+        snprintf(prefix, sizeof prefix, "F%03d_", folder);
+    }
+
+    KF_HEADER_SWITCHES sw;
+    memcpy(sw.trackEnable, m.enabled, sizeof sw.trackEnable);
+    sw.stamp48k = gRun.stamp48k;
+    sw.pullUp = gRun.pullUp;
+    sw.pullDown = gRun.pullDown;
+    const char* tape = folder >= 1 && folder <= KF_MAX_FOLDERS + 1 ? gFolders[folder].Name : "";
+    for (int t = m.poly ? -1 : 0; t < KF_TRACKS; t++) {
+        if (t >= 0 && !m.enabled[t])
+            continue;
+        const int f = m.files;
+        m.track[f] = t;
+        MakeWavName(m.path[f], sizeof m.path[f], segNum, folder, prefix, t);
+        KF_MakeBWFheader(t < 0 ? gFifo : Lane(t), tape, segNum, bits, t, e, &sw);
+        m.file[f] = FILE_Create(m.path[f]);
+        if (m.file[f] == KF_BAD_HANDLE) {
+            ErrorMessage("IO_Create: <%s> failed %d\n", m.path[f], VOL_LastError());
+            LogMessage("MIRROR: segment %d skipped: <%s> cannot be created\n", segNum, m.path[f]);
+            CloseAll(&m);
+            return -1;
+        }
+        m.files++;
+        LogMessage(m.poly ? "%s " : "%s", m.path[f]);
+        if (m.poly)
+            break;
+    }
+    m.writePos = KF_HEADER_BYTES;
+    const uint64_t expected = m.poly ? (uint64_t)m.b * m.d * e->SizeSamples + KF_HEADER_BYTES
+                                     : (uint64_t)m.d * (KF_HEADER_BYTES + (uint64_t)m.b * e->SizeSamples);
+    const uint64_t step = expected / 100;
+    uint64_t total = 0, passings = 0;
+    int digits = 0, readErrors = 0, failed = 0;
+
+    for (uint64_t k = 0; k < clusters && !failed; k++) {
+        const int r = ReadSectors(gSrcLBA, KF_CLUSTER_SECTORS);
+        if (r != 1) {
+            // A cluster that cannot be read is silence, never the audio of the one before.
+            readErrors++;
+            ErrorMessage("X");
+            memset(gSectorBuf, 0, KF_CLUSTER_BYTES);
+            KF_Wr32(gSectorBuf, 0x99999999u);
+        }
+        KF_AUDHDR h;
+        KF_ReadAudHdr(gSectorBuf, &h);
+        if (h.Form == KF_FORM_NATIVE)
+            h.FileType = 10;
+        if (h.NextLBA != gSrcLBA + KF_CLUSTER_SECTORS)
+            gNonLinearLBAcount++;
+        uint32_t next = gSrcLBA + KF_CLUSTER_SECTORS;
+        if (h.MagicNumber == KF_MAGIC_DISK) {
+            if (!gRun.linear)
+                next = h.NextLBA;
+        } else if (gSavedHeader.MagicNumber == KF_MAGIC_DISK) {
+            h = gSavedHeader;
+            h.NextLBA = next;
+        } else if (!gRun.linear) {
+            LogMessage("Uncorrectable NextLBA found at srcLBA=0x%08X  \n", gSrcLBA);
+        }
+        if (h.MagicNumber == KF_MAGIC_DISK)
+            gSavedHeader = h;
+        if (h.Form == KF_FORM_REVERSED)
+            SwapBytePairs(gSectorBuf + KF_AUDIO_HEADER_BYTES, KF_CLUSTER_BYTES - KF_AUDIO_HEADER_BYTES);
+        const int added = Demux(gSectorBuf, &h, &m, segNum, e);
+        gSrcLBA = next;
+        if (added < 1) {
+            LogMessage("MIRROR: Kiv2BWFP returned %d\n", added);
+            failed = 1;
+            break;
+        }
+        // Whole 32 KB pieces go out in one write each time; a cancel, which nothing during
+        // the writing can change, comes after the first piece as it would piece by piece.
+        uint32_t pieces = RingDistance(KF_RING_BYTES, m.writePos, m.readPos) / KF_WRITE_PIECE;
+        const int cancel = !gRun.running || readErrors > 3;
+        if (cancel && pieces > 1)
+            pieces = 1;
+        if (pieces) {
+            if (!WriteFromRing(&m, pieces * KF_WRITE_PIECE, 0)) {
+                failed = 1;
+                break;
+            }
+            for (uint32_t p = 0; p < pieces; p++) {
+                total += (uint64_t)KF_WRITE_PIECE * (uint64_t)m.files;
+                if (total > step * passings) {
+                    passings++;
+                    if (total > 10 * step * (uint64_t)digits && digits < 10)
+                        LogMessage("%d", digits++);
+                }
+            }
+            if (cancel) {
+                char name[600];
+                MakeWavName(name, sizeof name, segNum, folder, prefix, -1);
+                LogMessage("MIRROR: cancelling file(s) <%s>\n", name);
+                CloseAll(&m);
+                if (gRev->cancelStopsRun)
+                    gRun.running = 0;
+                return -1;
+            }
+        }
+    }
+    if (!failed) {
+        if ((uint64_t)gSrcLBA != lastLBA) {
+            LogMessage("   ==== srcLBA mismatch LastLBAtoMirror  ====\n");
+            LogMessage("srcLBA     =%08X\n", gSrcLBA);
+            LogMessage("LastLBAtoMirror=%08X\n", (uint32_t)lastLBA);
+            MarkError();
+        }
+        const uint32_t rest = RingDistance(KF_RING_BYTES, m.writePos, m.readPos);
+        if (rest && WriteFromRing(&m, rest, 1))
+            total += (uint64_t)rest * (uint64_t)m.files;
+        else if (rest)
+            failed = 1;
+        if (total != expected)
+            MarkError();
+    }
+    if (!CloseAll(&m))
+        failed = 1;
+    LogMessage(" %1.1fMB ", (double)total / 1e6);
+    LogMessage("\n");
+    return failed ? -1 : 1;
+}
+
+int MirrorDirEntry(int folder, int n)
+{
+    if (n < 0 || n >= KF_DIR_SECTORS)
+        return -1;
+    KF_DIRENTRY e = gDir[n];
+    const int r = MirrorOneSegment(n, folder, gRun.bits16 ? 16 : 24, &e);
+    if (gRun.linear) {
+        LogMessage(" gNonLinearLBAcount=%d\n", (int)gNonLinearLBAcount);
+        gNonLinearLBAcount = 0;
+    }
+    return r;
+}

@@ -1,0 +1,120 @@
+#include "kftool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#endif
+
+namespace fs = std::filesystem;
+
+std::string KFT_DriveImagePath()
+{
+#ifdef _WIN32
+    // The link of drive X points here (tests/cmake/kivfile.cmake).
+    const char* p = getenv("KIVFILE_WINE_IMAGE");
+    return p ? p : "drive_x.img";
+#else
+    return (fs::current_path() / "drive_x.img").string();
+#endif
+}
+
+std::string KFT_ReadText(const std::string& path)
+{
+    const std::vector<uint8_t> b = ReadBinaryFile(path);
+    std::string s;
+    for (uint8_t c : b)
+        if (c != '\r')
+            s.push_back((char)c);
+    return s;
+}
+
+std::vector<std::string> KFT_ListFiles(const std::string& dir)
+{
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string rel = fs::relative(e.path(), dir).generic_string();
+        if (e.is_directory())
+            rel += "/";
+        files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+#ifdef _WIN32
+static std::string WindowsPath(const std::string& unixPath)
+{
+    std::string p = "Z:" + unixPath;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return p;
+}
+
+static HANDLE Inheritable(const std::string& path)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, NULL);
+}
+#endif
+
+// The program of the revision, beside KivFile.
+static std::string Program(int revision)
+{
+    std::string exe = KIVFILE_EXE;
+    if (revision == 509)
+        return exe;
+    const size_t slash = exe.find_last_of('/');
+    const size_t dot = exe.find('.', slash);
+    const std::string suffix = dot == std::string::npos ? "" : exe.substr(dot);
+    return exe.substr(0, slash + 1) + "KivFile_" + std::to_string(revision) + suffix;
+}
+
+KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision)
+{
+    KF_TOOL_RESULT r;
+    const std::string outPath = (fs::path(dir) / "..").string() + "/kft_stdout.txt";
+    const std::string errPath = (fs::path(dir) / "..").string() + "/kft_stderr.txt";
+#ifdef _WIN32
+    std::string cmd = "\"" + WindowsPath(Program(revision)) + "\"";
+    for (const std::string& a : args)
+        cmd += " " + a;
+    HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    if (CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, dir.c_str(), &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        r.exitCode = (int)code;
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+#else
+    if (!args.empty() && args[0].size() == 2 && args[0][1] == ':')
+        setenv(("KIVFILE_DRIVE_" + args[0].substr(0, 1)).c_str(), KFT_DriveImagePath().c_str(), 1);
+    std::string cmd = "cd '" + dir + "' && '" + Program(revision) + "'";
+    for (const std::string& a : args)
+        cmd += " '" + a + "'";
+    cmd += " >'" + outPath + "' 2>'" + errPath + "'";
+    const int status = system(cmd.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    r.out = KFT_ReadText(outPath);
+    r.err = KFT_ReadText(errPath);
+    return r;
+}

@@ -1,0 +1,222 @@
+// The earlier revisions of KivFile (5.05, 5.06, 5.08), each its own program, on disks in the
+// byte order it expects: the files and listing they give, their usage texts and switches,
+// the disk-information search and the dump of each, and the stop after a cancelled segment.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kfimage.h"
+#include "kftool.h"
+
+namespace {
+
+const uint32_t kAudio = 0x3000;
+
+KFI_DISK Disk(KFI_LAYOUT layout, uint32_t infoLBA)
+{
+    KFI_DISK d;
+    d.layout = layout;
+    d.diskInfoLBA = infoLBA;
+    KFI_SEGMENT s;
+    s.segNum = 1, s.fileID = 0x2001, s.channels = 2, s.chMask = 0x3;
+    s.lbas = {kAudio + 128 * 3, kAudio, kAudio + 128};
+    d.segments.push_back(s);
+    s = KFI_SEGMENT();
+    s.segNum = 2, s.fileID = 0x2002, s.channels = 3, s.chMask = 0x8801, s.rate = 96000, s.firstSample = 77;
+    KFI_Linear(&s, kAudio + 128 * 6, 2);
+    d.segments.push_back(s);
+    return d;
+}
+
+std::string DirList(const KFI_DISK& d)
+{
+    std::string t = "dscanIndex, SegNum, FileID, BeginLBA, SizeLBA, StartingSampleNum\n";
+    for (size_t i = 0; i < d.segments.size(); i++) {
+        const KFI_SEGMENT& s = d.segments[i];
+        char line[128];
+        snprintf(line, sizeof line, "%04d, %03d, 0x%08X, 0x%08X, 0x%08X, 0x%08X\n", (int)i, s.segNum, s.fileID,
+                 s.lbas[0], (unsigned)s.lbas.size() * 128, (unsigned)s.firstSample);
+        t += line;
+    }
+    return t;
+}
+
+struct Revisions : ::testing::Test {
+    std::string dir;
+    KF_TOOL_RESULT Run(int revision, const KFI_DISK& disk, const std::vector<std::string>& args,
+                       const std::string& name)
+    {
+        dir = ScratchDir(name);
+        EXPECT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), disk));
+        return KFT_Run(dir, args, revision);
+    }
+    void ExpectWave(const std::string& rel, const KFI_SEGMENT& s)
+    {
+        SCOPED_TRACE(rel);
+        const std::vector<uint8_t> b = ReadBinaryFile(dir + "/" + rel);
+        const std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0xFFFF, -1, 24);
+        ASSERT_EQ(4096 + audio.size(), b.size());
+        EXPECT_EQ(0, memcmp(b.data() + 4096, audio.data(), audio.size()));
+    }
+};
+
+TEST_F(Revisions, EachRevisionOnTheDiskItExpects)
+{
+    struct {
+        int revision;
+        KFI_LAYOUT layout;
+        uint32_t infoLBA;
+        int probeAs;
+        const char* polyName; // segment 1's file
+        const char* progress;
+    } cases[] = {
+        {505, KFI_BOTH, 70735, -1, "F001/F001001.wav", "Current Seg = 001 (0MB) "},
+        {506, KFI_BOTH, 300000, -1, "F001/F001001.wav", "Current Seg = 001 (0MB) "},
+        // 5.08 reads marked records as they are, and unmarked ones swapped and reversed
+        // whatever the probe word says.
+        {508, KFI_NATIVE, 32896, -1, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) "},
+        {508, KFI_BOTH, 32896, KFI_PAIRS, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) "},
+        {508, KFI_BOTH, 400000, -1, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) "},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.revision << " case " << n);
+        KFI_DISK d = Disk(c.layout, c.infoLBA);
+        d.probeAs = c.probeAs;
+        const KF_TOOL_RESULT r = Run(c.revision, d, {"Y:", "-24"}, "rev" + std::to_string(n++));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        // Every row, the last one too (the earlier revisions dropped it).
+        EXPECT_EQ(DirList(d), KFT_ReadText(dir + "/dirlistfile.txt"));
+        ExpectWave(c.polyName, d.segments[0]);
+        const std::string second = std::string(c.polyName).replace(strlen(c.polyName) - 5, 1, "2");
+        ExpectWave(second, d.segments[1]);
+        EXPECT_EQ(5u, KFT_ListFiles(dir).size()); // with the folder, the log and the table
+        EXPECT_NE(std::string::npos, r.out.find(c.progress)) << r.out;
+    }
+}
+
+TEST_F(Revisions, SearchTakesOnlyItsOwnCandidates)
+{
+    // Field-reversed records begin "fw": 5.05 and 5.06 pass them by, the current one finds them.
+    const KFI_DISK d = Disk(KFI_REVERSED, 40000);
+    for (int revision : {505, 506, 509}) {
+        SCOPED_TRACE(revision);
+        const KF_TOOL_RESULT r = Run(revision, d, {"Y:"}, "search" + std::to_string(revision));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.out.find(revision == 509 ? "ScanV3DiskClusters returned 1\n" : "ScanV3DiskClusters returned -1\n"))
+            << r.out;
+    }
+}
+
+TEST_F(Revisions, CancelledSegmentStopsTheRunWithoutEmptyFiles)
+{
+    KFI_DISK d = Disk(KFI_NATIVE, 32896);
+    d.capacity = 120000;
+    d.segments[0].lbas.clear();
+    KFI_Linear(&d.segments[0], kAudio + 128 * 20, 8);
+    d.segments[0].channels = 1, d.segments[0].chMask = 1;
+    d.segments[0].nextOverride = {{0, 120000}};
+    KFI_Linear(&d.segments[1], kAudio + 128 * 40, 2);
+    for (int revision : {508, 509}) {
+        SCOPED_TRACE(revision);
+        const KF_TOOL_RESULT r = Run(revision, d, {"Y:"}, "cancel" + std::to_string(revision));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("MIRROR: cancelling file(s) <F001/F001_001.wav>\n")) << r.out;
+        if (revision == 508) {
+            EXPECT_NE(std::string::npos, r.out.find("MIRROR: the run was stopped; segment 2 is not mirrored\n"));
+            EXPECT_TRUE(ReadBinaryFile(dir + "/F001/F001_002.wav").empty());
+        } else {
+            ExpectWave("F001/F001_002.wav", d.segments[1]);
+        }
+    }
+}
+
+TEST_F(Revisions, UsageTextsAndSwitches)
+{
+    const std::string lines =
+        "         -D3  prints raw recovered directory listing from a 3.xx disk\n"
+        "         -R   recover and mirror a folder (ignores directory info)\n"
+        "%N"
+        "         -S   search a folder for corrupted audio headers (no mirror)\n"
+        "         -24    chooses 24 bit output files\n"
+        "         -16    chooses 16 bit output files\n"
+        "         -BWFM  chooses BWF MONO file type\n"
+        "         -BWFP  chooses BWF POLY file type\n"
+        "         -BWFMF chooses BWF MONO file type (Ry10/Sarn2 style sample rate stamp)\n"
+        "         -BWFPF chooses BWF POLY file type (Ry10/Sarn2 style sample rate stamp)\n"
+        "         -PU or -PD pulls timecode up or down by 0.1 percent\n"
+        "         -FRx   chooses frame rate: pulls timecode up or down by 0.1 percent\n"
+        "                0 = 23.98   \n"
+        "                1 = 24      \n"
+        "                2 = 25      \n"
+        "                3 = 29.97   (default)\n"
+        "                4 = 29.97DF \n"
+        "                5 = 30      \n"
+        "                6 = 30DF    \n"
+        "         -Gxxx  dumps xx sectors to Dump.bin starting at beginning of volume\n"
+        "         -G     attempts to display disk's geometry\n"
+        "         -L     forces LINEAR audio mode \n";
+    const std::string nLine = "         -N   try to use original folder name in WAV file name\n";
+    auto usage = [&](const std::string& head, bool n, const std::string& example) {
+        std::string body = lines;
+        body.replace(body.find("%N"), 2, n ? nLine : "");
+        return "\n" + head + body + example;
+    };
+    const std::string old = "  example: KivFile_505 x: -fr0\n";
+    struct {
+        int revision;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {505, {"Y:", "-N"}, "---- Invalid switch: -N   -------\n" +
+                                usage("------- KivFile conversion utility  Revision KFPC-x5.05  ---------\n"
+                                      "usage: KivFile SourceDrive: -switches \n",
+                                      false, old)},
+        {506, {"Y:", "-T17"}, "Invalid Track Number 17\n" +
+                                  usage("------- KivFile conversion utility  Revision KFPC-x5.06  ---------\n"
+                                        "usage: KivFile SourceDrive: -switches \n",
+                                        false, old)},
+        {508, {}, usage("------- KivFile conversion utility  Revision KFPC-x5.08  ---------\n"
+                        "usage: KivFile SourceDrive: -switches \n",
+                        true, old)},
+        {509, {"Y:", "-?"}, usage("-----------------------------------------------------------\n"
+                                  "---     KivFile conversion utility  Revision 509        ---\n"
+                                  "-----------------------------------------------------------\n"
+                                  "usage: KivFile509 SourceDrive: -switches \n",
+                                  true, "  example: KivFile509 X: -fr0 -N\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision);
+        const KF_TOOL_RESULT r = KFT_Run(ScratchDir("usage" + std::to_string(c.revision)), c.args, c.revision);
+        EXPECT_EQ(1, r.exitCode);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
+
+TEST_F(Revisions, FolderDumpBeyondFolderOneSwapsWordsInTheEarlierRevisions)
+{
+    KFI_DISK d = Disk(KFI_BOTH, 70735);
+    d.capacity = 8388608 + 40000;
+    KFI_SEGMENT s = d.segments[0];
+    KFI_Linear(&s, 8388608 + 128, 1);
+    d.segments.push_back(s);
+    std::vector<uint8_t> cluster = KFI_Cluster(s, KFI_BOTH, 0);
+    for (int revision : {506, 509}) {
+        SCOPED_TRACE(revision);
+        const KF_TOOL_RESULT r = Run(revision, d, {"Y:", "-Z", "-F2"}, "dump" + std::to_string(revision));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        const std::vector<uint8_t> dump = ReadBinaryFile(dir + "/Dump.bin");
+        ASSERT_EQ(257u * 65536, dump.size());
+        std::vector<uint8_t> expected = cluster;
+        if (revision == 506)
+            for (size_t i = 0; i < expected.size(); i += 2)
+                std::swap(expected[i], expected[i + 1]);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dump.begin() + 65536));
+    }
+}
+
+} // namespace

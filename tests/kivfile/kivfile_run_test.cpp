@@ -1,0 +1,398 @@
+// KivFile run as a user runs it, on generated disk images: the scan and mirror in every
+// byte order, the disk information found by the search, mono and 16-bit output, the
+// command line's errors, the geometry report and the dumps, unreadable clusters and hostile
+// disks. The same tests run natively and under Wine (drive X's raw device linked to the
+// image); the independent readers (exiftool, sndfile-info, xmllint) run natively.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kfimage.h"
+#include "kftool.h"
+
+namespace {
+
+uint32_t Rd32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
+}
+
+const uint32_t kAudio = 0x3000;
+
+// Four segments: a linear one, a fragmented chain, one whose clusters lie in reverse order
+// on the disk, and one of three tracks spread over the mask.
+KFI_DISK StandardDisk(KFI_LAYOUT layout)
+{
+    KFI_DISK d;
+    d.layout = layout;
+    KFI_SEGMENT s;
+    s.segNum = 1, s.fileID = 0x1001, s.channels = 2, s.chMask = 0x3;
+    KFI_Linear(&s, kAudio, 3);
+    d.segments.push_back(s);
+    s = KFI_SEGMENT();
+    s.segNum = 2, s.fileID = 0x1002, s.channels = 4, s.chMask = 0xF, s.firstSample = 1000;
+    s.lbas = {kAudio + 128 * 5, kAudio + 128 * 9, kAudio + 128 * 7};
+    d.segments.push_back(s);
+    s = KFI_SEGMENT();
+    s.segNum = 3, s.fileID = 0x1003, s.channels = 1, s.chMask = 0x1, s.rate = 96000;
+    s.lbas = {kAudio + 128 * 14, kAudio + 128 * 13, kAudio + 128 * 12};
+    d.segments.push_back(s);
+    s = KFI_SEGMENT();
+    s.segNum = 4, s.fileID = 0x1004, s.channels = 3, s.chMask = 0x2C, s.folderName = "Take 4";
+    KFI_Linear(&s, kAudio + 128 * 15, 2);
+    d.segments.push_back(s);
+    return d;
+}
+
+std::string Row(int i, const KFI_SEGMENT& s, uint32_t begin)
+{
+    char line[128];
+    snprintf(line, sizeof line, "%04d, %03d, 0x%08X, 0x%08X, 0x%08X, 0x%08X\n", i, s.segNum, s.fileID, begin,
+             (unsigned)s.lbas.size() * 128, (unsigned)s.firstSample);
+    return line;
+}
+
+std::string StandardDirList(const KFI_DISK& d)
+{
+    std::string t = "dscanIndex, SegNum, FileID, BeginLBA, SizeLBA, StartingSampleNum\n";
+    for (size_t i = 0; i < d.segments.size(); i++)
+        t += Row((int)i, d.segments[i], d.segments[i].lbas[0]);
+    return t;
+}
+
+struct KivFileRun : ::testing::Test {
+    std::string dir;
+    KF_TOOL_RESULT Run(const KFI_DISK& disk, const std::vector<std::string>& args, const std::string& name)
+    {
+        dir = ScratchDir(name);
+        EXPECT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), disk));
+        return KFT_Run(dir, args);
+    }
+    std::string Path(const std::string& rel) const { return dir + "/" + rel; }
+    // The file holds the header and exactly the expected samples, its sizes tell them.
+    void ExpectWave(const std::string& rel, const std::vector<uint8_t>& audio, int channels)
+    {
+        SCOPED_TRACE(rel);
+        const std::vector<uint8_t> b = ReadBinaryFile(Path(rel));
+        ASSERT_EQ(b.size(), 4096 + audio.size());
+        EXPECT_EQ(0, memcmp(b.data() + 4096, audio.data(), audio.size()));
+        EXPECT_EQ(Rd32(b, 4), 4088 + audio.size());
+        EXPECT_EQ(Rd32(b, 4092), audio.size());
+        EXPECT_EQ(0, memcmp(b.data() + 4088, "data", 4));
+        EXPECT_EQ(b[878 + 10], channels);
+    }
+};
+
+class Layouts : public KivFileRun, public ::testing::WithParamInterface<KFI_LAYOUT> {};
+
+TEST_P(Layouts, ScanAndMirrorGetEverySegmentBack)
+{
+    const KFI_DISK d = StandardDisk(GetParam());
+    const KF_TOOL_RESULT r = Run(d, {"X:", "-24"}, "layout" + std::to_string((int)GetParam()));
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
+    const std::vector<std::string> files = {"F001/",        "F001/F001_001.wav", "F001/F001_002.wav",
+                                            "F001/F001_003.wav", "F001/F001_004.wav", "dirlistfile.txt",
+                                            "info.txt"};
+    EXPECT_EQ(files, KFT_ListFiles(dir));
+    for (const KFI_SEGMENT& s : d.segments) {
+        char name[32];
+        snprintf(name, sizeof name, "F001/F001_%03d.wav", s.segNum);
+        ExpectWave(name, KFI_ExpectedAudio(s, 0xFFFFFF, -1, 24), s.channels);
+    }
+    EXPECT_NE(std::string::npos, r.out.find("ScanV3DiskClusters returned 3\n")) << r.out;
+    EXPECT_EQ(std::string::npos, r.err.find("X")) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(KivFile, Layouts, ::testing::Values(KFI_NATIVE, KFI_PAIRS, KFI_BOTH, KFI_REVERSED));
+
+TEST_F(KivFileRun, DiskInformationFoundByTheSearch)
+{
+    // Elsewhere than at the probe LBA, and on a volume that starts 10 sectors earlier than
+    // the tool assumes: both corrections of the offset are needed.
+    for (KFI_LAYOUT layout : {KFI_NATIVE, KFI_BOTH}) {
+        KFI_DISK d = StandardDisk(layout);
+        d.diskInfoLBA = 40000;
+        d.volumeStart = 53;
+        const KF_TOOL_RESULT r = Run(d, {"X:"}, "search" + std::to_string((int)layout));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("Searching for Disk Info Struct...\n")) << r.out;
+        EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
+        ExpectWave("F001/F001_002.wav", KFI_ExpectedAudio(d.segments[1], 0xFFFFFF, -1, 24), 4);
+    }
+}
+
+TEST_F(KivFileRun, MonoSixteenBitChosenTracks)
+{
+    const KFI_DISK d = StandardDisk(KFI_BOTH);
+    const KF_TOOL_RESULT r = Run(d, {"X:", "-16", "-BWFM", "-T2", "-T4", "-T6"}, "mono");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Tracks to Mirror: 2, 4, 6, FileType: BWFM 16bit\n")) << r.out;
+    // Segment 3 (track 1 only) has no chosen track: no file.
+    const std::vector<std::string> files = {"F001/",           "F001/F001001_2.wav", "F001/F001002_2.wav",
+                                            "F001/F001002_4.wav", "F001/F001004_4.wav", "F001/F001004_6.wav",
+                                            "dirlistfile.txt", "info.txt"};
+    EXPECT_EQ(files, KFT_ListFiles(dir));
+    ExpectWave("F001/F001002_4.wav", KFI_ExpectedAudio(d.segments[1], 0xFFFFFF, 3, 16), 1);
+    ExpectWave("F001/F001004_6.wav", KFI_ExpectedAudio(d.segments[3], 0xFFFFFF, 5, 16), 1);
+}
+
+TEST_F(KivFileRun, PolyOfChosenTracksAndNamePrefix)
+{
+    const KFI_DISK d = StandardDisk(KFI_NATIVE);
+    const KF_TOOL_RESULT r = Run(d, {"X:", "-T3", "-T6", "-N"}, "prefix");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    ExpectWave("F001/Take 4_004.wav", KFI_ExpectedAudio(d.segments[3], 0x24, -1, 24), 2);
+    ExpectWave("F001/SCENE1_002.wav", KFI_ExpectedAudio(d.segments[1], 0x24, -1, 24), 1);
+}
+
+#ifndef _WIN32
+TEST_F(KivFileRun, IndependentReadersAcceptTheFiles)
+{
+    const KFI_DISK d = StandardDisk(KFI_PAIRS);
+    const KF_TOOL_RESULT r = Run(d, {"X:", "-BWFPF"}, "tools");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    for (const KFI_SEGMENT& s : d.segments) {
+        char name[64];
+        snprintf(name, sizeof name, "F001/F001_%03d.wav", s.segNum);
+        const std::string path = Path(name);
+        SCOPED_TRACE(path);
+        std::string out;
+        EXPECT_EQ(0, RunCommand("exiftool -validate -warning -error -a '" + path + "'", &out)) << out;
+        EXPECT_EQ("Validate                        : OK\n", out);
+        EXPECT_EQ(0, RunCommand("sndfile-info '" + path + "'", &out)) << out;
+        const uint64_t frames = s.lbas.size() * KFI_SamplesPerCluster(s.channels);
+        EXPECT_NE(std::string::npos, out.find("Frames      : " + std::to_string(frames) + "\n")) << out;
+        EXPECT_EQ(std::string::npos, out.find("should be")) << out;
+        const std::vector<uint8_t> b = ReadBinaryFile(path);
+        std::string doc((const char*)b.data() + 2048, 2040);
+        doc.erase(doc.find_last_not_of(' ') + 1);
+        FILE* f = fopen((path + ".xml").c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(doc.data(), 1, doc.size(), f);
+        fclose(f);
+        EXPECT_EQ(0, RunCommand("xmllint --noout '" + path + ".xml'", &out)) << out;
+        EXPECT_EQ(0, RunCommand("xmllint --xpath 'string(/BWFXML/FILE_SET/FAMILY_NAME)' '" + path + ".xml'", &out));
+        char family[32];
+        snprintf(family, sizeof family, "F001%03d__\n", s.segNum);
+        EXPECT_EQ(std::string(family), out);
+    }
+}
+
+TEST_F(KivFileRun, GeometryReportOfAnImage)
+{
+    const KFI_DISK d = StandardDisk(KFI_NATIVE);
+    const KF_TOOL_RESULT r = Run(d, {"X:", "-G"}, "geometry");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    const std::string disk = "    Media Type Fixed hard disk media\n\n\t <Cylinders>=12 \n\t <Tracks/Cylinder>=255 "
+                             "\n\t <Sectors/Track>=63\n";
+    EXPECT_EQ(" SourceDrivePath=<\\\\.\\X:>\nGeometry for Drive \\\\.\\X:\n" + disk +
+                  "\nDrive \\\\.\\X: supports the following disk geometries\n\n" + disk + "\n",
+              r.out.substr(r.out.find(" SourceDrivePath")));
+}
+#else
+TEST_F(KivFileRun, GeometryRefusedByTheSystem)
+{
+    // Wine answers the geometry request of an image with ERROR_NOT_SUPPORTED.
+    const KF_TOOL_RESULT r = Run(StandardDisk(KFI_NATIVE), {"X:", "-G"}, "geometry");
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_NE(std::string::npos, r.out.find(" SourceDrivePath=<\\\\.\\X:>\n GetDiskGeometry \\\\.\\X: failed 50\n"))
+        << r.out;
+}
+#endif
+
+TEST_F(KivFileRun, DumpOfTheVolumeStart)
+{
+    KFI_DISK d = StandardDisk(KFI_NATIVE);
+    d.segments[0].lbas = {63, 63 + 128 * 40};
+    const KF_TOOL_RESULT r = Run(d, {"X:", "-G100"}, "dump");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    const std::vector<uint8_t> dump = ReadBinaryFile(Path("Dump.bin"));
+    ASSERT_EQ(65536u, dump.size());
+    const std::vector<uint8_t> cluster = KFI_Cluster(d.segments[0], KFI_NATIVE, 0);
+    EXPECT_TRUE(dump == cluster);
+    EXPECT_NE(std::string::npos,
+              r.out.find("dumped 0.1 Mbytes (1 clusters) (sectors 0x00000000 thru 0x0000003F\n"))
+        << r.out;
+
+    // A dump past the disk's end counts what it could not read and keeps its offsets.
+    d.capacity = 20000;
+    d.diskInfoLBA = 10000;
+    const KF_TOOL_RESULT past = Run(d, {"X:", "-G20000"}, "dumppast");
+    ASSERT_EQ(0, past.exitCode) << past.out << past.err;
+    EXPECT_NE(std::string::npos, past.out.find("dumped 10.2 Mbytes (155 clusters) (sectors 0x00000000 thru "
+                                               "0x00004E3F\n2 of 157 clusters could not be read and are zeros "
+                                               "in Dump.bin\n"))
+        << past.out;
+    const std::vector<uint8_t> all = ReadBinaryFile(Path("Dump.bin"));
+    ASSERT_EQ(157u * 65536, all.size());
+    EXPECT_TRUE(std::all_of(all.end() - 2 * 65536, all.end(), [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(std::equal(cluster.begin(), cluster.end(), all.begin()));
+}
+
+TEST_F(KivFileRun, CommandLineErrors)
+{
+    const std::string usageHead = "\n-----------------------------------------------------------\n"
+                                  "---     KivFile conversion utility  Revision 509        ---\n";
+    struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{}, ""},
+        {{"C:"}, "invalid source drive letter: <C:>\n"},
+        {{"-D3"}, "ERROR: source drive must be specified first\n"},
+        {{"X:", "-Q", "/K7"}, "---- Invalid switch: -Q   -------\n---- Invalid switch: /K7   -------\n"},
+        {{"X:", "-T-1"}, "---- Invalid switch: -T-1   -------\n"},
+        {{"X:", "-T25"}, "Invalid Track Number 25\n"},
+        {{"X:", "-F0"}, "invalid folder number given on command line \n"},
+        {{"X:", "-G99999999999999"}, "---- Invalid switch: -G99999999999999   -------\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        const std::string d = ScratchDir("args" + std::to_string(n++));
+        const KF_TOOL_RESULT r = KFT_Run(d, c.args);
+        EXPECT_EQ(1, r.exitCode);
+        EXPECT_EQ(c.err + usageHead, r.err.substr(0, c.err.size() + usageHead.size()));
+        EXPECT_NE(std::string::npos, r.err.find("  example: KivFile509 X: -fr0 -N\n"));
+        EXPECT_EQ("", r.out);
+    }
+}
+
+TEST_F(KivFileRun, ModesOfTheCommandLine)
+{
+    const KFI_DISK d = StandardDisk(KFI_NATIVE);
+    struct {
+        std::vector<std::string> args;
+        std::vector<std::string> out;
+        bool dump;
+    } cases[] = {
+        // -Z keeps the default mode's run header, then dumps instead of scanning.
+        {{"X:", "-Z"},
+         {"Processing 99 folders: StartFolder=1  EndFolder=99\nTracks to Mirror:  ALL\nFileType: BWFP 24bit\n"
+          "FrameRate = 29.97 \n",
+          "dumped 16.8 Mbytes (257 clusters) (sectors 0x00000000 thru 0x0000803F\n"},
+         true},
+        // Letters without a prefix: D with its value from the third character (none).
+        {{"X:", "D3"}, {"directory listing only\n", "Gbytes on disk\n"}, false},
+        {{"X:", "-T3", "-t5", "-FR9", "-L", "/pu", "-BWFMF", "-16"},
+         {"Tracks to Mirror: 3, 5, FileType: BWFMf TCpullUp 16bit\nFrameRate = 29.97 \n LINEAR mode = ON \n"},
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const KF_TOOL_RESULT r = Run(d, c.args, "modes" + std::to_string(n++));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        for (const std::string& text : c.out)
+            EXPECT_NE(std::string::npos, r.out.find(text)) << r.out;
+        EXPECT_EQ(c.dump, ReadBinaryFile(Path("Dump.bin")).size() == 257u * 65536);
+    }
+}
+
+TEST_F(KivFileRun, FourRefusedReadsCancelOnlyThatSegment)
+{
+    // Segment 1's chain leads past the end of the disk after its first cluster: its other
+    // clusters are refused. Segment 2 lies before it on the disk and is mirrored whole.
+    KFI_DISK d;
+    d.capacity = 120000;
+    KFI_SEGMENT s;
+    s.segNum = 1, s.fileID = 0x77, s.channels = 1, s.chMask = 1;
+    KFI_Linear(&s, kAudio + 128 * 20, 8);
+    s.nextOverride = {{0, 120000}};
+    d.segments.push_back(s);
+    KFI_SEGMENT t;
+    t.segNum = 2, t.fileID = 0x78, t.channels = 2, t.chMask = 3;
+    KFI_Linear(&t, kAudio + 128 * 40, 2);
+    d.segments.push_back(t);
+    const KF_TOOL_RESULT r = Run(d, {"X:"}, "refused");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    size_t xs = 0;
+    for (char c : r.err)
+        xs += c == 'X';
+    EXPECT_EQ(4u, xs) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("MIRROR: cancelling file(s) <F001/F001_001.wav>\n")) << r.out;
+    ExpectWave("F001/F001_002.wav", KFI_ExpectedAudio(t, 0xFFFFFF, -1, 24), 2);
+    // The cancelled file says what it holds: the header and whole 32 KB pieces.
+    const std::vector<uint8_t> b = ReadBinaryFile(Path("F001/F001_001.wav"));
+    ASSERT_GT(b.size(), 4096u);
+    EXPECT_EQ(Rd32(b, 4092), b.size() - 4096);
+    const std::vector<uint8_t> first = KFI_ExpectedAudio(s, 1, -1, 24);
+    const size_t good = KFI_SamplesPerCluster(1) * 3;
+    EXPECT_EQ(0, memcmp(b.data() + 4096, first.data(), std::min(good, b.size() - 4096)));
+}
+
+TEST_F(KivFileRun, HostileDiskStaysInsideTheWorkingFolder)
+{
+    KFI_DISK d = StandardDisk(KFI_NATIVE);
+    d.segments[0].folderName = "../../evil";
+    d.segments[1].channels = 0;    // refused with a message
+    d.segments[3].channels = 30;   // likewise
+    d.segments[2].chMask = 0x7;    // three bits for one channel: the mask is repaired
+    KFI_SEGMENT z;                  // segment number 0: skipped with a log line
+    z.segNum = 0, z.fileID = 0x55;
+    KFI_Linear(&z, kAudio + 128 * 30, 1);
+    d.segments.push_back(z);
+    KFI_SEGMENT loop;               // a chain that points at itself
+    loop.segNum = 9, loop.fileID = 0x99;
+    KFI_Linear(&loop, kAudio + 128 * 32, 2);
+    loop.nextOverride = {{0, kAudio + 128 * 32}, {1, 0}};
+    d.segments.push_back(loop);
+    const KF_TOOL_RESULT r = Run(d, {"X:", "-N"}, "hostile");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("MIRROR: segment 2 has 0 channels")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("MIRROR: segment 4 has 30 channels")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Row 4 skipped: segment number 0")) << r.out;
+    for (const std::string& f : KFT_ListFiles(dir + "/.."))
+        if (f.find("evil") != std::string::npos) {
+            EXPECT_EQ("scratch_hostile/F001/.._.._evil_001.wav", f);
+        }
+    EXPECT_TRUE(!ReadBinaryFile(Path("F001/.._.._evil_001.wav")).empty());
+    ExpectWave("F001/SCENE1_003.wav", KFI_ExpectedAudio(d.segments[2], 0x1, -1, 24), 1);
+}
+
+// Wine reports no geometry for a drive: the run logs it and goes on.
+std::string AfterGeometryLine(const std::string& log)
+{
+    const std::string line = " GetDiskGeometry \\\\.\\X: failed 50\n";
+    return log.compare(0, line.size(), line) == 0 ? log.substr(line.size()) : log;
+}
+
+TEST_F(KivFileRun, FolderListings)
+{
+    KFI_DISK d;
+    d.capacity = 8388608 + 20000; // folders 1 and 2
+    d.layout = KFI_BOTH;
+    KFI_FOLDER f1;
+    f1.number = 1, f1.name = "DAY1";
+    KFI_FOLDER_ENTRY e;
+    e.scene = "Scene 12", e.take = "T3", e.note = "rain";
+    f1.entries = {e, e};
+    f1.entries[1].clusters = 10;
+    f1.entries[1].firstCluster = 0x200;
+    KFI_FOLDER f2;
+    f2.number = 2, f2.name = "\x01XYZ", f2.badCopy0 = true;
+    f2.entries = {e};
+    d.folders = {f1, f2};
+    KF_TOOL_RESULT r = Run(d, {"X:", "-D"}, "listing");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_EQ("Found Disk Info Struct...\nFolder#<01>: \"DAY1\" Segs=002  0027 Mbytes \nfolder#2,copy#0: Bad CheckSum \n"
+              "Folder#<02>: \"k002\" Segs=001  0000 Mbytes \n  \t\t\t  0.027000 Gbytes on disk\n",
+              AfterGeometryLine(KFT_ReadText(Path("info.txt"))));
+    r = Run(d, {"X:", "-D2", "-F1"}, "verbose");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    const std::string info = KFT_ReadText(Path("info.txt"));
+    EXPECT_NE(std::string::npos, info.find("=== Folder 1 ==== seg 2 ====\nUsed        = 1\nChannelCount= 2\n"
+                                           "ChMask      = $00000003\nBeginLBA    = $000010000\n"
+                                           "SizeBytes   = 655360\nSizeSamples = 108800\nSampleRate  = 48000\n"
+                                           "TimeCode    = <00:03:45:00> $000A4CB80\n"))
+        << info;
+    EXPECT_NE(std::string::npos, info.find("Scene = Scene 12 \nTake  = T3 \nNote  = rain \n")) << info;
+    EXPECT_EQ(std::string::npos, info.find("=== Folder 2")) << info;
+}
+
+} // namespace
