@@ -19,6 +19,8 @@ if(WIN32)
     ${dir}/support/cardaudio.cpp
     ${dir}/support/mirrorcard.cpp
     ${dir}/support/scratch.cpp
+    ${dir}/support/ulkcard.cpp
+    ${dir}/support/ulk_test_encoder.cpp
     ${KIV_CONVERT_RC})
   target_include_directories(kivconvert_win_test PRIVATE ${dir}/support ${dir}/kivconvert ${PROJECT_SOURCE_DIR}/source/win32)
   target_link_libraries(kivconvert_win_test PRIVATE kivconvertui kivuidrive GTest::gtest_main)

@@ -26,6 +26,7 @@
 #include "scratch.h"
 #include "settings.h"
 #include "timecode.h"
+#include "ulkcard.h"
 #include "uidrive.h"
 #include "winui.h"
 
@@ -709,6 +710,32 @@ INSTANTIATE_TEST_SUITE_P(Each, OptionDialogs, ::testing::ValuesIn(kOptionCases),
 
 // ---- With the real engine ----
 
+// The Broadcast Wave files of an output sub-folder, sorted.
+std::vector<std::string> WavFiles(const std::string& folder)
+{
+    std::vector<std::string> wavs;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().extension() == ".WAV" || e.path().extension() == ".wav")
+            wavs.push_back(e.path().string());
+    std::sort(wavs.begin(), wavs.end());
+    return wavs;
+}
+
+// Each run of the program lists its own files for the native tools.
+struct TOOL_LIST_RESET : ::testing::Environment {
+    void SetUp() override { std::remove("kivconvert_wav_check.txt"); }
+};
+::testing::Environment* const kToolListReset = ::testing::AddGlobalTestEnvironment(new TOOL_LIST_RESET);
+
+// Lists a file for the native tools (wav_check.sh): its path from the working folder, the
+// frames and the sample rate libsndfile must read ("-": any).
+void ListForTheTools(const std::string& path, const std::string& frames, const std::string& rate)
+{
+    std::ofstream list("kivconvert_wav_check.txt", std::ios::app);
+    list << std::filesystem::relative(path).generic_string() << " " << frames << " " << rate << "\n";
+}
+
 class RealEngine : public MainWindow {
 protected:
     void SetUp() override
@@ -766,22 +793,48 @@ TEST_F(RealEngine, AddSelectTranslate)
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_SRC)));
 
     const std::string folder = JoinPath(out, MIRROR_CARD_FOLDER);
-    ASSERT_TRUE(DirExists(folder));
-    std::vector<std::string> wavs;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".WAV" || e.path().extension() == ".wav")
-            wavs.push_back(e.path().string());
+    const std::vector<std::string> wavs = WavFiles(folder);
     ASSERT_EQ(wavs.size(), 2u);
-    std::sort(wavs.begin(), wavs.end());
     const std::vector<uint8_t> pcm = CardExpectedPcm(0xF, MIRROR_CARD_SAMPLES, 3);
-    std::ofstream list_file("kivconvert_wav_check.txt");
     for (const std::string& w : wavs) {
         ExpectMirrorWav(w, 4, 24, pcm);
-        // For the native tools: the path from the working folder, and the frames.
-        std::string rel = std::filesystem::relative(w).generic_string();
-        list_file << rel << " " << MIRROR_CARD_SAMPLES << "\n";
+        ListForTheTools(w, std::to_string(MIRROR_CARD_SAMPLES), "48000");
     }
     EXPECT_TRUE(FileExists(JoinPath(folder, std::string("SoundReport_") + MIRROR_CARD_FOLDER + ".csv")));
+}
+
+// A transmitter card: Sample Rate Conversion stays offered, and its segment is converted to
+// the chosen rate.
+TEST_F(RealEngine, TransmitterCardAtTheChosenRate)
+{
+    const std::string card = JoinPath(dir, "tx"), out = JoinPath(dir, "out");
+    std::filesystem::create_directories(card);
+    std::filesystem::create_directories(out);
+    ULK_CARD_SPEC spec;
+    ULK_CARD_RECORDING r;
+    r.audioSectors = 300;
+    r.timeCode = 32000u * 3600u * 9u;
+    r.scene = "TX";
+    spec.recordings.push_back(r);
+    ASSERT_TRUE(UlkCardWrite(card, spec));
+    Open();
+    MODAL_ANSWERS answers(dlg->m_hWnd);
+    SettingsSetOutPath(&dlg->m_settings, out.c_str());
+    dlg->m_settings.src = 1;  // 48000
+    gFolderAnswer = card;
+    Click(IDC_ADDSOURCE);
+    ASSERT_EQ(DiskSegmentCount(), 1);
+    EXPECT_TRUE(IsWindowEnabled(Item(IDC_SRC)));
+    EXPECT_EQ(RowText(Item(IDC_SEGMENTS), 0), DiskSegmentProperty(0, "Folder"));
+    Click(IDC_SELECTALL);
+    Click(IDC_TRANSLATE);
+    EXPECT_TRUE(answers.seen.empty()) << answers.seen[0].text;
+    const std::vector<std::string> wavs = WavFiles(JoinPath(out, DiskSegmentProperty(0, "Folder")));
+    ASSERT_EQ(wavs.size(), 1u) << Log();
+    const std::vector<uint8_t> f = ReadBinaryFile(wavs[0]);
+    ASSERT_GT(f.size(), 4096u);
+    EXPECT_EQ(memcmp(f.data(), "RIFF", 4), 0);
+    ListForTheTools(wavs[0], "-", "48000");  // resampled from 32000
 }
 
 TEST_F(RealEngine, FoldersThatDoNotLoadAreReported)
@@ -815,6 +868,7 @@ TEST_F(RealEngine, FoldersThatDoNotLoadAreReported)
 TEST_F(MainWindow, SystemPickers)
 {
     AtlSetPickers(nullptr, nullptr);
+    CWD_GUARD cwd(".");  // the system's file dialogs move the working folder to the chosen one
     Open();
     MODAL_ANSWERS answers(dlg->m_hWnd);
     Click(IDC_ADDSOURCE);
