@@ -9,9 +9,8 @@
 #include "disk.h"
 #include "frontend.h"
 #include "guicallbacks.h"
-#include "kivmain.h"
-
 #include "kivconvert.h"
+#include "kivmain.h"
 
 CMainDlg* g_pMainDlg = NULL;
 int (*gEngineRun)() = KIVmain;
