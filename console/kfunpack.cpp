@@ -4,9 +4,11 @@
 
 #include "kfdisk.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// x86-64 always has SSE2; the byte shuffles (SSSE3) and the 32-byte forms (AVX2) are used
+// where the processor running the tool has them.
+#if defined(__GNUC__) && defined(__x86_64__)
 #define KF_HAVE_SHUFFLE 1
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -64,66 +66,141 @@ void PlanarFramesPortable(const uint8_t* const* tracks, int n, int bytes, uint8_
 }
 
 #ifdef KF_HAVE_SHUFFLE
-// Four tracks at a time: a shuffle takes each track's group of four samples into 32-bit
-// lanes, a transpose turns the four tracks' groups into four frames of four samples, and a
-// second shuffle packs each frame's samples to 3 or 2 bytes. A last quarter of fewer than
-// four tracks repeats its last track, and only its own samples are stored.
-__attribute__((target("ssse3"))) void PlanarFramesShuffle(const uint8_t* const* tracks, int n, int bytes,
-                                                          uint8_t* dst)
+// The shuffles of one 16-byte lane: a planar group into four 32-bit samples (the last group
+// is loaded with the four bytes before it, so no byte past the track's 96 is read), and a
+// frame quarter's four samples packed to 3 or 2 bytes each.
+#define KF_ORDER 3, 0, 1, -1, 4, 5, 2, -1, 9, 6, 7, -1, 10, 11, 8, -1
+#define KF_ORDER_LAST 7, 4, 5, -1, 8, 9, 6, -1, 13, 10, 11, -1, 14, 15, 12, -1
+#define KF_PACK24 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1
+#define KF_PACK16 1, 2, 5, 6, 9, 10, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1
+
+// Where the quarter of four tracks starting at q is stored: whole 16 bytes where the last
+// four fall on samples of the same frame that a later quarter writes; else exactly.
+int QuarterStore(int n, int q, int bytes)
 {
-    const __m128i order = _mm_setr_epi8(3, 0, 1, -1, 4, 5, 2, -1, 9, 6, 7, -1, 10, 11, 8, -1);
-    // The last group is loaded with the four bytes before it, so no byte past the track's
-    // 96 is read.
-    const __m128i orderLast = _mm_setr_epi8(7, 4, 5, -1, 8, 9, 6, -1, 13, 10, 11, -1, 14, 15, 12, -1);
-    const __m128i pack = bytes == 3 ? _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)
-                                    : _mm_setr_epi8(1, 2, 5, 6, 9, 10, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
-    const uint8_t* p[KF_TRACKS + 3];
-    for (int i = 0; i < n + 3; i++)
-        p[i] = tracks[i < n ? i : n - 1];
-    const int frame = n * bytes;
+    return bytes == 3 && n - q >= 6 ? 16 : (n - q < 4 ? n - q : 4) * bytes;
+}
+
+// One packed frame quarter (SSE2 only, so both forms below can inline it).
+inline void StoreQuarter(uint8_t* o, __m128i v, int len)
+{
+    if (len == 16) {
+        _mm_storeu_si128((__m128i*)o, v);
+    } else if (len == 8 || len == 12) {
+        _mm_storel_epi64((__m128i*)o, v);
+        if (len == 12) {
+            const uint32_t w = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+            memcpy(o + 8, &w, 4);
+        }
+    } else {
+        uint8_t t[16];
+        _mm_storeu_si128((__m128i*)t, v);
+        memcpy(o, t, (size_t)len);
+    }
+}
+
+// One quarter of a block's frames: four of its tracks (a last quarter of fewer than four
+// repeats its last track; those extra samples are never stored).
+struct QUARTER {
+    const uint8_t* const* s; // the four tracks
+    uint8_t* o;              // the quarter's place in the first frame
+    int frame;               // bytes of a frame
+    int bytes;               // of a sample
+    int len;                 // bytes stored of each frame, see QuarterStore
+};
+
+void ForQuarters(const uint8_t* const* tracks, int n, int bytes, uint8_t* dst, void (*quarter)(const QUARTER*))
+{
     for (int q = 0; q < n; q += 4) {
-        const int r = n - q < 4 ? n - q : 4;
-        // A whole 16-byte store is allowed where its last four bytes fall on samples of this
-        // frame that a later quarter writes.
-        const int whole = bytes == 3 && n - q >= 6;
-        const uint8_t *s0 = p[q], *s1 = p[q + 1], *s2 = p[q + 2], *s3 = p[q + 3];
-        uint8_t* o = dst + q * bytes;
-        for (int g = 0; g < 8; g++) {
-            const int at = g < 7 ? 12 * g : 80;
-            const __m128i sel = g < 7 ? order : orderLast;
-            const __m128i x0 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s0 + at)), sel);
-            const __m128i x1 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s1 + at)), sel);
-            const __m128i x2 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s2 + at)), sel);
-            const __m128i x3 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s3 + at)), sel);
-            const __m128i t0 = _mm_unpacklo_epi32(x0, x1);
-            const __m128i t1 = _mm_unpacklo_epi32(x2, x3);
-            const __m128i t2 = _mm_unpackhi_epi32(x0, x1);
-            const __m128i t3 = _mm_unpackhi_epi32(x2, x3);
-            const __m128i f[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
-                                  _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
-            for (int j = 0; j < 4; j++, o += frame) {
-                const __m128i v = _mm_shuffle_epi8(f[j], pack);
-                if (whole) {
-                    _mm_storeu_si128((__m128i*)o, v);
-                } else if (r == 4) {
-                    _mm_storel_epi64((__m128i*)o, v);
-                    if (bytes == 3) {
-                        const uint32_t w = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(v, 8));
-                        memcpy(o + 8, &w, 4);
-                    }
-                } else {
-                    uint8_t t[16];
-                    _mm_storeu_si128((__m128i*)t, v);
-                    memcpy(o, t, (size_t)(r * bytes));
-                }
-            }
+        const uint8_t* pad[4];
+        const uint8_t* const* s = tracks + q;
+        if (n - q < 4) {
+            for (int j = 0; j < 4; j++)
+                pad[j] = tracks[j < n - q ? q + j : n - 1];
+            s = pad;
+        }
+        const QUARTER w = {s, dst + q * bytes, n * bytes, bytes, QuarterStore(n, q, bytes)};
+        quarter(&w);
+    }
+}
+
+// A shuffle takes each track's group of four samples into 32-bit lanes, a transpose turns
+// the four tracks' groups into four frames of four samples, and a second shuffle packs each
+// frame's samples to 3 or 2 bytes.
+__attribute__((target("ssse3"))) void QuarterShuffle(const QUARTER* w)
+{
+    const __m128i order = _mm_setr_epi8(KF_ORDER);
+    const __m128i orderLast = _mm_setr_epi8(KF_ORDER_LAST);
+    const __m128i pack = w->bytes == 3 ? _mm_setr_epi8(KF_PACK24) : _mm_setr_epi8(KF_PACK16);
+    // Locals: the stores through o could otherwise alias every field.
+    const uint8_t* const s[4] = {w->s[0], w->s[1], w->s[2], w->s[3]};
+    const int frame = w->frame, len = w->len;
+    uint8_t* o = w->o;
+    for (int g = 0; g < 8; g++) {
+        const int at = g < 7 ? 12 * g : 80;
+        const __m128i sel = g < 7 ? order : orderLast;
+        __m128i x[4];
+        for (int j = 0; j < 4; j++)
+            x[j] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[j] + at)), sel);
+        const __m128i t[4] = {_mm_unpacklo_epi32(x[0], x[1]), _mm_unpacklo_epi32(x[2], x[3]),
+                              _mm_unpackhi_epi32(x[0], x[1]), _mm_unpackhi_epi32(x[2], x[3])};
+        const __m128i f[4] = {_mm_unpacklo_epi64(t[0], t[1]), _mm_unpackhi_epi64(t[0], t[1]),
+                              _mm_unpacklo_epi64(t[2], t[3]), _mm_unpackhi_epi64(t[2], t[3])};
+        for (int j = 0; j < 4; j++, o += frame)
+            StoreQuarter(o, _mm_shuffle_epi8(f[j], pack), len);
+    }
+}
+
+// Two groups in the two lanes of a 32-byte register: the same steps for eight frames at once.
+__attribute__((target("avx2"))) __m256i LoadPair(const uint8_t* lo, const uint8_t* hi)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)lo)),
+                                   _mm_loadu_si128((const __m128i*)hi), 1);
+}
+
+__attribute__((target("avx2"))) void QuarterWide(const QUARTER* w)
+{
+    const __m256i order = _mm256_setr_epi8(KF_ORDER, KF_ORDER);
+    const __m256i orderLast = _mm256_setr_epi8(KF_ORDER, KF_ORDER_LAST);
+    const __m256i pack =
+        w->bytes == 3 ? _mm256_setr_epi8(KF_PACK24, KF_PACK24) : _mm256_setr_epi8(KF_PACK16, KF_PACK16);
+    // Locals: the stores through o could otherwise alias every field.
+    const uint8_t* const s[4] = {w->s[0], w->s[1], w->s[2], w->s[3]};
+    const int frame = w->frame, len = w->len;
+    uint8_t* o = w->o;
+    for (int g = 0; g < 8; g += 2, o += 4 * frame) {
+        const int lo = 12 * g, hi = g < 6 ? lo + 12 : 80;
+        const __m256i sel = g < 6 ? order : orderLast;
+        __m256i x[4];
+        for (int j = 0; j < 4; j++)
+            x[j] = _mm256_shuffle_epi8(LoadPair(s[j] + lo, s[j] + hi), sel);
+        const __m256i t[4] = {_mm256_unpacklo_epi32(x[0], x[1]), _mm256_unpacklo_epi32(x[2], x[3]),
+                              _mm256_unpackhi_epi32(x[0], x[1]), _mm256_unpackhi_epi32(x[2], x[3])};
+        const __m256i f[4] = {_mm256_unpacklo_epi64(t[0], t[1]), _mm256_unpackhi_epi64(t[0], t[1]),
+                              _mm256_unpacklo_epi64(t[2], t[3]), _mm256_unpackhi_epi64(t[2], t[3])};
+        for (int j = 0; j < 4; j++, o += frame) {
+            const __m256i v = _mm256_shuffle_epi8(f[j], pack);
+            StoreQuarter(o, _mm256_castsi256_si128(v), len);
+            StoreQuarter(o + 4 * frame, _mm256_extracti128_si256(v, 1), len);
         }
     }
 }
 
-int HasShuffle(void)
+void PlanarFramesShuffle(const uint8_t* const* tracks, int n, int bytes, uint8_t* dst)
+{
+    ForQuarters(tracks, n, bytes, dst, QuarterShuffle);
+}
+
+void PlanarFramesWide(const uint8_t* const* tracks, int n, int bytes, uint8_t* dst)
+{
+    ForQuarters(tracks, n, bytes, dst, QuarterWide);
+}
+
+int HasFeature(int which)
 {
     __builtin_cpu_init();
+    if (which == KF_UNPACK_WIDE)
+        return __builtin_cpu_supports("avx2") ? 1 : 0;
     return __builtin_cpu_supports("ssse3") ? 1 : 0;
 }
 #endif
@@ -139,8 +216,12 @@ int KF_SelectUnpacker(int which)
         return 1;
     }
 #ifdef KF_HAVE_SHUFFLE
-    if (which == KF_UNPACK_SHUFFLE && HasShuffle()) {
+    if (which == KF_UNPACK_SHUFFLE && HasFeature(which)) {
         gPlanar = PlanarFramesShuffle;
+        return 1;
+    }
+    if (which == KF_UNPACK_WIDE && HasFeature(which)) {
+        gPlanar = PlanarFramesWide;
         return 1;
     }
 #endif
@@ -149,7 +230,7 @@ int KF_SelectUnpacker(int which)
 
 KF_PLANAR_FN KF_PlanarFrames(void)
 {
-    if (!gPlanar && !KF_SelectUnpacker(KF_UNPACK_SHUFFLE))
+    if (!gPlanar && !KF_SelectUnpacker(KF_UNPACK_WIDE) && !KF_SelectUnpacker(KF_UNPACK_SHUFFLE))
         KF_SelectUnpacker(KF_UNPACK_PORTABLE);
     return gPlanar;
 }

@@ -262,8 +262,11 @@ TEST(Texts, SizesAndTimecodes)
 std::vector<uint8_t> PlanarTrack(const uint32_t* samples)
 {
     std::vector<uint8_t> t(KF_PLANAR_TRACK_BYTES);
-    for (int k = 0; k < 32; k++)
-        t[3 * k] = (uint8_t)(samples[k] >> 16), t[3 * k + 1] = (uint8_t)(samples[k] >> 8), t[3 * k + 2] = (uint8_t)samples[k];
+    for (int k = 0; k < 32; k++) {
+        t[3 * k] = (uint8_t)(samples[k] >> 16);
+        t[3 * k + 1] = (uint8_t)(samples[k] >> 8);
+        t[3 * k + 2] = (uint8_t)samples[k];
+    }
     SwapBytePairs(t.data(), t.size());
     return t;
 }
@@ -287,14 +290,18 @@ TEST(Packers, BlockLayouts)
         random[i] = noise[(i * 7) % KF_TRACKS].data();
 
     std::vector<std::string> first;
-    for (int which : {KF_UNPACK_PORTABLE, KF_UNPACK_SHUFFLE}) {
+    for (int which : {KF_UNPACK_PORTABLE, KF_UNPACK_SHUFFLE, KF_UNPACK_WIDE}) {
         SCOPED_TRACE(which);
-#if defined(__x86_64__) || defined(__i386__)
-        ASSERT_EQ(1, KF_SelectUnpacker(which));
-#else
-        if (!KF_SelectUnpacker(which))
-            continue;
+#ifdef __x86_64__
+        // Every x86-64 processor of our time has the byte shuffles.
+        if (which == KF_UNPACK_SHUFFLE) {
+            ASSERT_EQ(1, KF_SelectUnpacker(which));
+        }
 #endif
+        if (!KF_SelectUnpacker(which)) {
+            printf("unpacker %d cannot run here: not compared\n", which);
+            continue;
+        }
         const uint8_t* two[2] = {ta.data(), tb.data()};
         uint8_t out24[32 * 6 + 1], out16[32 * 4 + 1];
         memset(out24, 0xEE, sizeof out24);
@@ -324,7 +331,8 @@ TEST(Packers, BlockLayouts)
         else
             EXPECT_TRUE(first == all);
     }
-    ASSERT_EQ(1, KF_SelectUnpacker(KF_UNPACK_SHUFFLE) || KF_SelectUnpacker(KF_UNPACK_PORTABLE));
+    ASSERT_EQ(1, KF_SelectUnpacker(KF_UNPACK_WIDE) || KF_SelectUnpacker(KF_UNPACK_SHUFFLE) ||
+                     KF_SelectUnpacker(KF_UNPACK_PORTABLE));
 
     uint8_t frames[32 * 9];
     for (int i = 0; i < (int)sizeof frames; i++)
