@@ -4,8 +4,8 @@
 
 #include "kfdisk.h"
 
-// x86-64 always has SSE2; the byte shuffles (SSSE3) and the 32-byte forms (AVX2) are used
-// where the processor running the tool has them.
+// x86-64 always has SSE2; the byte shuffles (SSSE3) are used where the processor running the
+// tool has them.
 #if defined(__GNUC__) && defined(__x86_64__)
 #define KF_HAVE_SHUFFLE 1
 #include <immintrin.h>
@@ -13,16 +13,26 @@
 
 namespace {
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define KF_LITTLE_HOST 1
+#endif
+
 inline uint32_t Word(const uint8_t* p)
 {
+#ifdef KF_LITTLE_HOST
+    uint32_t w;
+    memcpy(&w, p, 4);
+    return w;
+#else
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+#endif
 }
 
 // Stores the low 24 bits of v little-endian, and the fourth byte as well where the host lets
 // one store do it: the caller writes in rising order, so the next sample covers it.
 inline void Put24Over(uint8_t* p, uint32_t v)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#ifdef KF_LITTLE_HOST
     memcpy(p, &v, 4);
 #else
     p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)(v >> 16);
@@ -36,7 +46,7 @@ inline void Put24(uint8_t* p, uint32_t v)
 
 inline void Put16(uint8_t* p, uint32_t v)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#ifdef KF_LITTLE_HOST
     const uint16_t x = (uint16_t)(v >> 8);
     memcpy(p, &x, 2);
 #else
@@ -46,34 +56,40 @@ inline void Put16(uint8_t* p, uint32_t v)
 
 // A 12-byte group b0..b11 of a planar track holds the samples (b3 b0 b1), (b4 b5 b2),
 // (b9 b6 b7), (b10 b11 b8), low byte first.
-void UnpackPlanar(const uint8_t* s, uint32_t* v)
+inline void Group(const uint8_t* s, uint32_t* v)
 {
-    for (int g = 0; g < 8; g++, s += 12, v += 4) {
-        const uint32_t w0 = Word(s), w1 = Word(s + 4), w2 = Word(s + 8);
-        v[0] = w0 >> 24 | (w0 & 0xFFFF) << 8;
-        v[1] = (w1 & 0xFFFF) | (w0 >> 16 & 0xFF) << 16;
-        v[2] = (w2 >> 8 & 0xFF) | (w1 >> 16) << 8;
-        v[3] = w2 >> 16 | (w2 & 0xFF) << 16;
+    const uint32_t w0 = Word(s), w1 = Word(s + 4), w2 = Word(s + 8);
+    v[0] = w0 >> 24 | (w0 & 0xFFFF) << 8;
+    v[1] = (w1 & 0xFFFF) | (w0 >> 16 & 0xFF) << 16;
+    v[2] = (w2 >> 8 & 0xFF) | (w1 >> 16) << 8;
+    v[3] = w2 >> 16 | (w2 & 0xFF) << 16;
+}
+
+// Track by track into the frames: a 24-bit sample may spill its fourth byte onto the next
+// track's place in the frame, which that track writes later; the last track's would fall on
+// the next frame, written already, so it is stored exactly.
+void PlanarFramesPortable(const uint8_t* const* tracks, int n, int bytes, uint8_t* dst)
+{
+    const int frame = n * bytes;
+    for (int i = 0; i < n; i++) {
+        const uint8_t* s = tracks[i];
+        uint8_t* d = dst + i * bytes;
+        uint32_t v[4];
+        for (int g = 0; g < 8; g++, s += 12) {
+            Group(s, v);
+            for (int j = 0; j < 4; j++, d += frame) {
+                if (bytes == 2)
+                    Put16(d, v[j]);
+                else if (i < n - 1)
+                    Put24Over(d, v[j]);
+                else
+                    Put24(d, v[j]);
+            }
+        }
     }
 }
 
-void PlanarFramesPortable(const uint8_t* const* tracks, int n, int bytes, uint8_t* dst)
-{
-    uint32_t v[KF_TRACKS][KF_BLOCK_SAMPLES];
-    for (int i = 0; i < n; i++)
-        UnpackPlanar(tracks[i], v[i]);
-    KF_PutFrames(v, n, bytes, dst);
-}
-
 #ifdef KF_HAVE_SHUFFLE
-// The shuffles of one 16-byte lane: a planar group into four 32-bit samples (the last group
-// is loaded with the four bytes before it, so no byte past the track's 96 is read), and a
-// frame quarter's four samples packed to 3 or 2 bytes each.
-#define KF_ORDER 3, 0, 1, -1, 4, 5, 2, -1, 9, 6, 7, -1, 10, 11, 8, -1
-#define KF_ORDER_LAST 7, 4, 5, -1, 8, 9, 6, -1, 13, 10, 11, -1, 14, 15, 12, -1
-#define KF_PACK24 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1
-#define KF_PACK16 1, 2, 5, 6, 9, 10, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1
-
 // Where the quarter of four tracks starting at q is stored: whole 16 bytes where the last
 // four fall on samples of the same frame that a later quarter writes; else exactly.
 int QuarterStore(int n, int q, int bytes)
@@ -81,7 +97,7 @@ int QuarterStore(int n, int q, int bytes)
     return bytes == 3 && n - q >= 6 ? 16 : (n - q < 4 ? n - q : 4) * bytes;
 }
 
-// One packed frame quarter (SSE2 only, so both forms below can inline it).
+// One packed frame quarter.
 inline void StoreQuarter(uint8_t* o, __m128i v, int len)
 {
     if (len == 16) {
@@ -99,108 +115,45 @@ inline void StoreQuarter(uint8_t* o, __m128i v, int len)
     }
 }
 
-// One quarter of a block's frames: four of its tracks (a last quarter of fewer than four
-// repeats its last track; those extra samples are never stored).
-struct QUARTER {
-    const uint8_t* const* s; // the four tracks
-    uint8_t* o;              // the quarter's place in the first frame
-    int frame;               // bytes of a frame
-    int bytes;               // of a sample
-    int len;                 // bytes stored of each frame, see QuarterStore
-};
-
-void ForQuarters(const uint8_t* const* tracks, int n, int bytes, uint8_t* dst, void (*quarter)(const QUARTER*))
+// Four tracks at a time: a shuffle takes each track's group of four samples into 32-bit
+// lanes, a transpose turns the four tracks' groups into four frames of four samples, and a
+// second shuffle packs each frame's samples to 3 or 2 bytes. A last quarter of fewer than
+// four tracks repeats its last track; those extra samples are never stored.
+__attribute__((target("ssse3"))) void PlanarFramesShuffle(const uint8_t* const* tracks, int n, int bytes,
+                                                          uint8_t* dst)
 {
+    // A planar group into four 32-bit samples; the last group is loaded with the four bytes
+    // before it, so no byte past the track's 96 is read.
+    const __m128i order = _mm_setr_epi8(3, 0, 1, -1, 4, 5, 2, -1, 9, 6, 7, -1, 10, 11, 8, -1);
+    const __m128i orderLast = _mm_setr_epi8(7, 4, 5, -1, 8, 9, 6, -1, 13, 10, 11, -1, 14, 15, 12, -1);
+    const __m128i pack = bytes == 3 ? _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)
+                                    : _mm_setr_epi8(1, 2, 5, 6, 9, 10, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const int frame = n * bytes;
     for (int q = 0; q < n; q += 4) {
-        const uint8_t* pad[4];
-        const uint8_t* const* s = tracks + q;
-        if (n - q < 4) {
+        const uint8_t* s[4];
+        for (int j = 0; j < 4; j++)
+            s[j] = tracks[q + j < n ? q + j : n - 1];
+        const int len = QuarterStore(n, q, bytes);
+        uint8_t* o = dst + q * bytes;
+        for (int g = 0; g < 8; g++) {
+            const int at = g < 7 ? 12 * g : 80;
+            const __m128i sel = g < 7 ? order : orderLast;
+            __m128i x[4];
             for (int j = 0; j < 4; j++)
-                pad[j] = tracks[j < n - q ? q + j : n - 1];
-            s = pad;
-        }
-        const QUARTER w = {s, dst + q * bytes, n * bytes, bytes, QuarterStore(n, q, bytes)};
-        quarter(&w);
-    }
-}
-
-// A shuffle takes each track's group of four samples into 32-bit lanes, a transpose turns
-// the four tracks' groups into four frames of four samples, and a second shuffle packs each
-// frame's samples to 3 or 2 bytes.
-__attribute__((target("ssse3"))) void QuarterShuffle(const QUARTER* w)
-{
-    const __m128i order = _mm_setr_epi8(KF_ORDER);
-    const __m128i orderLast = _mm_setr_epi8(KF_ORDER_LAST);
-    const __m128i pack = w->bytes == 3 ? _mm_setr_epi8(KF_PACK24) : _mm_setr_epi8(KF_PACK16);
-    // Locals: the stores through o could otherwise alias every field.
-    const uint8_t* const s[4] = {w->s[0], w->s[1], w->s[2], w->s[3]};
-    const int frame = w->frame, len = w->len;
-    uint8_t* o = w->o;
-    for (int g = 0; g < 8; g++) {
-        const int at = g < 7 ? 12 * g : 80;
-        const __m128i sel = g < 7 ? order : orderLast;
-        __m128i x[4];
-        for (int j = 0; j < 4; j++)
-            x[j] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[j] + at)), sel);
-        const __m128i t[4] = {_mm_unpacklo_epi32(x[0], x[1]), _mm_unpacklo_epi32(x[2], x[3]),
-                              _mm_unpackhi_epi32(x[0], x[1]), _mm_unpackhi_epi32(x[2], x[3])};
-        const __m128i f[4] = {_mm_unpacklo_epi64(t[0], t[1]), _mm_unpackhi_epi64(t[0], t[1]),
-                              _mm_unpacklo_epi64(t[2], t[3]), _mm_unpackhi_epi64(t[2], t[3])};
-        for (int j = 0; j < 4; j++, o += frame)
-            StoreQuarter(o, _mm_shuffle_epi8(f[j], pack), len);
-    }
-}
-
-// Two groups in the two lanes of a 32-byte register: the same steps for eight frames at once.
-__attribute__((target("avx2"))) __m256i LoadPair(const uint8_t* lo, const uint8_t* hi)
-{
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)lo)),
-                                   _mm_loadu_si128((const __m128i*)hi), 1);
-}
-
-__attribute__((target("avx2"))) void QuarterWide(const QUARTER* w)
-{
-    const __m256i order = _mm256_setr_epi8(KF_ORDER, KF_ORDER);
-    const __m256i orderLast = _mm256_setr_epi8(KF_ORDER, KF_ORDER_LAST);
-    const __m256i pack =
-        w->bytes == 3 ? _mm256_setr_epi8(KF_PACK24, KF_PACK24) : _mm256_setr_epi8(KF_PACK16, KF_PACK16);
-    // Locals: the stores through o could otherwise alias every field.
-    const uint8_t* const s[4] = {w->s[0], w->s[1], w->s[2], w->s[3]};
-    const int frame = w->frame, len = w->len;
-    uint8_t* o = w->o;
-    for (int g = 0; g < 8; g += 2, o += 4 * frame) {
-        const int lo = 12 * g, hi = g < 6 ? lo + 12 : 80;
-        const __m256i sel = g < 6 ? order : orderLast;
-        __m256i x[4];
-        for (int j = 0; j < 4; j++)
-            x[j] = _mm256_shuffle_epi8(LoadPair(s[j] + lo, s[j] + hi), sel);
-        const __m256i t[4] = {_mm256_unpacklo_epi32(x[0], x[1]), _mm256_unpacklo_epi32(x[2], x[3]),
-                              _mm256_unpackhi_epi32(x[0], x[1]), _mm256_unpackhi_epi32(x[2], x[3])};
-        const __m256i f[4] = {_mm256_unpacklo_epi64(t[0], t[1]), _mm256_unpackhi_epi64(t[0], t[1]),
-                              _mm256_unpacklo_epi64(t[2], t[3]), _mm256_unpackhi_epi64(t[2], t[3])};
-        for (int j = 0; j < 4; j++, o += frame) {
-            const __m256i v = _mm256_shuffle_epi8(f[j], pack);
-            StoreQuarter(o, _mm256_castsi256_si128(v), len);
-            StoreQuarter(o + 4 * frame, _mm256_extracti128_si256(v, 1), len);
+                x[j] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[j] + at)), sel);
+            const __m128i t[4] = {_mm_unpacklo_epi32(x[0], x[1]), _mm_unpacklo_epi32(x[2], x[3]),
+                                  _mm_unpackhi_epi32(x[0], x[1]), _mm_unpackhi_epi32(x[2], x[3])};
+            const __m128i f[4] = {_mm_unpacklo_epi64(t[0], t[1]), _mm_unpackhi_epi64(t[0], t[1]),
+                                  _mm_unpacklo_epi64(t[2], t[3]), _mm_unpackhi_epi64(t[2], t[3])};
+            for (int j = 0; j < 4; j++, o += frame)
+                StoreQuarter(o, _mm_shuffle_epi8(f[j], pack), len);
         }
     }
 }
 
-void PlanarFramesShuffle(const uint8_t* const* tracks, int n, int bytes, uint8_t* dst)
-{
-    ForQuarters(tracks, n, bytes, dst, QuarterShuffle);
-}
-
-void PlanarFramesWide(const uint8_t* const* tracks, int n, int bytes, uint8_t* dst)
-{
-    ForQuarters(tracks, n, bytes, dst, QuarterWide);
-}
-
-int HasFeature(int which)
+int HasShuffle(void)
 {
     __builtin_cpu_init();
-    if (which == KF_UNPACK_WIDE)
-        return __builtin_cpu_supports("avx2") ? 1 : 0;
     return __builtin_cpu_supports("ssse3") ? 1 : 0;
 }
 #endif
@@ -216,12 +169,8 @@ int KF_SelectUnpacker(int which)
         return 1;
     }
 #ifdef KF_HAVE_SHUFFLE
-    if (which == KF_UNPACK_SHUFFLE && HasFeature(which)) {
+    if (which == KF_UNPACK_SHUFFLE && HasShuffle()) {
         gPlanar = PlanarFramesShuffle;
-        return 1;
-    }
-    if (which == KF_UNPACK_WIDE && HasFeature(which)) {
-        gPlanar = PlanarFramesWide;
         return 1;
     }
 #endif
@@ -230,7 +179,7 @@ int KF_SelectUnpacker(int which)
 
 KF_PLANAR_FN KF_PlanarFrames(void)
 {
-    if (!gPlanar && !KF_SelectUnpacker(KF_UNPACK_WIDE) && !KF_SelectUnpacker(KF_UNPACK_SHUFFLE))
+    if (!gPlanar && !KF_SelectUnpacker(KF_UNPACK_SHUFFLE))
         KF_SelectUnpacker(KF_UNPACK_PORTABLE);
     return gPlanar;
 }

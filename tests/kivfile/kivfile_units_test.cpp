@@ -290,7 +290,7 @@ TEST(Packers, BlockLayouts)
         random[i] = noise[(i * 7) % KF_TRACKS].data();
 
     std::vector<std::string> first;
-    for (int which : {KF_UNPACK_PORTABLE, KF_UNPACK_SHUFFLE, KF_UNPACK_WIDE}) {
+    for (int which : {KF_UNPACK_PORTABLE, KF_UNPACK_SHUFFLE}) {
         SCOPED_TRACE(which);
 #ifdef __x86_64__
         // Every x86-64 processor of our time has the byte shuffles.
@@ -331,8 +331,7 @@ TEST(Packers, BlockLayouts)
         else
             EXPECT_TRUE(first == all);
     }
-    ASSERT_EQ(1, KF_SelectUnpacker(KF_UNPACK_WIDE) || KF_SelectUnpacker(KF_UNPACK_SHUFFLE) ||
-                     KF_SelectUnpacker(KF_UNPACK_PORTABLE));
+    ASSERT_EQ(1, KF_SelectUnpacker(KF_UNPACK_SHUFFLE) || KF_SelectUnpacker(KF_UNPACK_PORTABLE));
 
     uint8_t frames[32 * 9];
     for (int i = 0; i < (int)sizeof frames; i++)
