@@ -135,18 +135,21 @@ __attribute__((target("ssse3"))) void PlanarFramesShuffle(const uint8_t* const* 
             s[j] = tracks[q + j < n ? q + j : n - 1];
         const int len = QuarterStore(n, q, bytes);
         uint8_t* o = dst + q * bytes;
-        for (int g = 0; g < 8; g++) {
+        // Written out rather than looped: arrays of registers stay registers at any level of
+        // optimisation.
+        for (int g = 0; g < 8; g++, o += 4 * frame) {
             const int at = g < 7 ? 12 * g : 80;
             const __m128i sel = g < 7 ? order : orderLast;
-            __m128i x[4];
-            for (int j = 0; j < 4; j++)
-                x[j] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[j] + at)), sel);
-            const __m128i t[4] = {_mm_unpacklo_epi32(x[0], x[1]), _mm_unpacklo_epi32(x[2], x[3]),
-                                  _mm_unpackhi_epi32(x[0], x[1]), _mm_unpackhi_epi32(x[2], x[3])};
-            const __m128i f[4] = {_mm_unpacklo_epi64(t[0], t[1]), _mm_unpackhi_epi64(t[0], t[1]),
-                                  _mm_unpacklo_epi64(t[2], t[3]), _mm_unpackhi_epi64(t[2], t[3])};
-            for (int j = 0; j < 4; j++, o += frame)
-                StoreQuarter(o, _mm_shuffle_epi8(f[j], pack), len);
+            const __m128i x0 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[0] + at)), sel);
+            const __m128i x1 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[1] + at)), sel);
+            const __m128i x2 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[2] + at)), sel);
+            const __m128i x3 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[3] + at)), sel);
+            const __m128i t0 = _mm_unpacklo_epi32(x0, x1), t1 = _mm_unpacklo_epi32(x2, x3);
+            const __m128i t2 = _mm_unpackhi_epi32(x0, x1), t3 = _mm_unpackhi_epi32(x2, x3);
+            StoreQuarter(o, _mm_shuffle_epi8(_mm_unpacklo_epi64(t0, t1), pack), len);
+            StoreQuarter(o + frame, _mm_shuffle_epi8(_mm_unpackhi_epi64(t0, t1), pack), len);
+            StoreQuarter(o + 2 * frame, _mm_shuffle_epi8(_mm_unpacklo_epi64(t2, t3), pack), len);
+            StoreQuarter(o + 3 * frame, _mm_shuffle_epi8(_mm_unpackhi_epi64(t2, t3), pack), len);
         }
     }
 }
