@@ -102,12 +102,12 @@ inline void StoreQuarter(uint8_t* o, __m128i v, int len)
 {
     if (len == 16) {
         _mm_storeu_si128((__m128i*)o, v);
-    } else if (len == 8 || len == 12) {
+    } else if (len == 8) {
         _mm_storel_epi64((__m128i*)o, v);
-        if (len == 12) {
-            const uint32_t w = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(v, 8));
-            memcpy(o + 8, &w, 4);
-        }
+    } else if (len == 12) {
+        // Packed as bytes 0..7 and 4..11: two stores, no shift.
+        _mm_storel_epi64((__m128i*)o, v);
+        _mm_storeh_pi((__m64*)(o + 4), _mm_castsi128_ps(v));
     } else {
         uint8_t t[16];
         _mm_storeu_si128((__m128i*)t, v);
@@ -128,12 +128,14 @@ __attribute__((target("ssse3"))) void PlanarFramesShuffle(const uint8_t* const* 
     const __m128i orderLast = _mm_setr_epi8(7, 4, 5, -1, 8, 9, 6, -1, 13, 10, 11, -1, 14, 15, 12, -1);
     const __m128i pack = bytes == 3 ? _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)
                                     : _mm_setr_epi8(1, 2, 5, 6, 9, 10, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i pack12 = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 5, 6, 8, 9, 10, 12, 13, 14);
     const int frame = n * bytes;
     for (int q = 0; q < n; q += 4) {
         const uint8_t* s[4];
         for (int j = 0; j < 4; j++)
             s[j] = tracks[q + j < n ? q + j : n - 1];
         const int len = QuarterStore(n, q, bytes);
+        const __m128i packed = len == 12 ? pack12 : pack;
         uint8_t* o = dst + q * bytes;
         // Written out rather than looped: arrays of registers stay registers at any level of
         // optimisation.
@@ -146,10 +148,10 @@ __attribute__((target("ssse3"))) void PlanarFramesShuffle(const uint8_t* const* 
             const __m128i x3 = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s[3] + at)), sel);
             const __m128i t0 = _mm_unpacklo_epi32(x0, x1), t1 = _mm_unpacklo_epi32(x2, x3);
             const __m128i t2 = _mm_unpackhi_epi32(x0, x1), t3 = _mm_unpackhi_epi32(x2, x3);
-            StoreQuarter(o, _mm_shuffle_epi8(_mm_unpacklo_epi64(t0, t1), pack), len);
-            StoreQuarter(o + frame, _mm_shuffle_epi8(_mm_unpackhi_epi64(t0, t1), pack), len);
-            StoreQuarter(o + 2 * frame, _mm_shuffle_epi8(_mm_unpacklo_epi64(t2, t3), pack), len);
-            StoreQuarter(o + 3 * frame, _mm_shuffle_epi8(_mm_unpackhi_epi64(t2, t3), pack), len);
+            StoreQuarter(o, _mm_shuffle_epi8(_mm_unpacklo_epi64(t0, t1), packed), len);
+            StoreQuarter(o + frame, _mm_shuffle_epi8(_mm_unpackhi_epi64(t0, t1), packed), len);
+            StoreQuarter(o + 2 * frame, _mm_shuffle_epi8(_mm_unpacklo_epi64(t2, t3), packed), len);
+            StoreQuarter(o + 3 * frame, _mm_shuffle_epi8(_mm_unpackhi_epi64(t2, t3), packed), len);
         }
     }
 }
