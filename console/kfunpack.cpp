@@ -29,7 +29,7 @@ inline uint32_t Word(const uint8_t* p)
 }
 
 // Stores the low 24 bits of v little-endian, and the fourth byte as well where the host lets
-// one store do it: the caller writes in rising order, so the next sample covers it.
+// one store do it: the caller sees to it that a later store covers that byte.
 inline void Put24Over(uint8_t* p, uint32_t v)
 {
 #ifdef KF_LITTLE_HOST
