@@ -30,6 +30,8 @@ struct RUN {
 // Runs argv in dir with standard output and error to a file; its time and peak memory.
 RUN Run(const std::string& dir, const std::vector<std::string>& args, const std::string& outFile)
 {
+    // What the run before left to be written out is not this run's time.
+    sync();
     const auto start = std::chrono::steady_clock::now();
     fflush(stdout);
     const pid_t pid = fork();

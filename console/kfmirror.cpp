@@ -7,6 +7,7 @@
 #include "kfheader.h"
 #include "kfrevision.h"
 #include "kfsettings.h"
+#include "kfunpack.h"
 
 uint32_t gNonLinearLBAcount = 0;
 
@@ -28,22 +29,6 @@ struct MIRROR {
     int files;
     int track[KF_TRACKS]; // the track of each file (-1 poly)
 };
-
-inline uint32_t Word(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-// The four 24-bit samples of a 12-byte group of the planar layout (big-endian samples with
-// the bytes of every word exchanged).
-inline void Group(const uint8_t* s, uint32_t* v)
-{
-    const uint32_t w0 = Word(s), w1 = Word(s + 4), w2 = Word(s + 8);
-    v[0] = w0 >> 24 | (w0 & 0xFFFF) << 8;
-    v[1] = (w1 & 0xFFFF) | (w0 >> 16 & 0xFF) << 16;
-    v[2] = (w2 >> 8 & 0xFF) | (w1 >> 16) << 8;
-    v[3] = w2 >> 16 | (w2 & 0xFF) << 16;
-}
 
 uint8_t* Lane(int track)
 {
@@ -83,31 +68,39 @@ int Demux(const uint8_t* cluster, const KF_AUDHDR* h, MIRROR* m, int segNum, con
         }
         h_++;
     }
-    uint8_t stage[KF_TRACKS * 32 * 3];
+    // Tracks the cluster lacks (never, once the mask is repaired) are silence.
+    static const uint8_t kSilence[KF_PLANAR_TRACK_BYTES] = {0};
+    const uint8_t* tracks[KF_TRACKS];
+    for (int i = n; i < m->d; i++)
+        tracks[i] = kSilence;
+    uint32_t v[KF_TRACKS][KF_BLOCK_SAMPLES];
+    for (int i = n; i < m->d; i++)
+        memset(v[i], 0, sizeof v[i]);
+    const KF_PLANAR_FN planar = KF_PlanarFrames();
+    uint8_t stage[KF_TRACKS * KF_BLOCK_SAMPLES * 3];
     const uint8_t* block = cluster + KF_AUDIO_HEADER_BYTES;
-    const uint32_t step = (uint32_t)(32 * b * (m->poly ? m->d : 1));
-    for (int k = 0; k < blocks; k++, block += c * 96) {
+    const uint32_t trackBytes = (uint32_t)(KF_BLOCK_SAMPLES * b);
+    const uint32_t step = trackBytes * (uint32_t)(m->poly ? m->d : 1);
+    for (int k = 0; k < blocks; k++, block += c * KF_PLANAR_TRACK_BYTES) {
         // Straight into the ring unless the block's samples reach past its end.
         const int direct = m->writePos + step <= KF_RING_BYTES;
         for (int i = 0; i < n; i++) {
-            const int stride = m->poly ? b * m->d : b;
-            uint8_t* out = direct ? (m->poly ? gFifo : Lane(slotOf[i])) + m->writePos : stage;
-            uint8_t* dst = m->poly ? out + b * i : out;
-            if (interleaved) {
-                if (b == 3)
-                    CopyBlockLE24(block + 3 * sourceOf[i], dst, 3 * c, stride);
-                else
-                    CopyBlockLE16(block + 3 * sourceOf[i], dst, 3 * c, stride);
-            } else if (b == 3) {
-                PackBlock24(block + 96 * sourceOf[i], dst, stride);
-            } else {
-                PackBlock16(block + 96 * sourceOf[i], dst, stride);
-            }
-            if (!m->poly && !direct)
-                RingPut(Lane(slotOf[i]), m->writePos, stage, (uint32_t)(32 * b));
+            if (interleaved)
+                KF_UnpackFrames(block + 3 * sourceOf[i], 3 * c, v[i]);
+            else
+                tracks[i] = block + KF_PLANAR_TRACK_BYTES * sourceOf[i];
         }
-        if (m->poly && !direct)
-            RingPut(gFifo, m->writePos, stage, step);
+        for (int i = 0; i < (m->poly ? 1 : n); i++) {
+            uint8_t* ring = m->poly ? gFifo : Lane(slotOf[i]);
+            uint8_t* out = direct ? ring + m->writePos : stage;
+            const int count = m->poly ? m->d : 1;
+            if (interleaved)
+                KF_PutFrames(v + i, count, b, out);
+            else
+                planar(tracks + i, count, b, out);
+            if (!direct)
+                RingPut(ring, m->writePos, stage, step);
+        }
         m->writePos = (m->writePos + step) % KF_RING_BYTES;
     }
     if (h->ByteSkip > 5000 || doubtful || (!m->poly && h->ChannelCount != c))
@@ -159,38 +152,6 @@ int CloseAll(MIRROR* m)
 
 } // namespace
 
-void PackBlock24(const uint8_t* s, uint8_t* d, int stride)
-{
-    uint32_t v[4];
-    for (int g = 0; g < 8; g++, s += 12) {
-        Group(s, v);
-        for (int k = 0; k < 4; k++, d += stride)
-            d[0] = (uint8_t)v[k], d[1] = (uint8_t)(v[k] >> 8), d[2] = (uint8_t)(v[k] >> 16);
-    }
-}
-
-void PackBlock16(const uint8_t* s, uint8_t* d, int stride)
-{
-    uint32_t v[4];
-    for (int g = 0; g < 8; g++, s += 12) {
-        Group(s, v);
-        for (int k = 0; k < 4; k++, d += stride)
-            d[0] = (uint8_t)(v[k] >> 8), d[1] = (uint8_t)(v[k] >> 16);
-    }
-}
-
-void CopyBlockLE24(const uint8_t* s, uint8_t* d, int srcStride, int stride)
-{
-    for (int k = 0; k < 32; k++, s += srcStride, d += stride)
-        d[0] = s[0], d[1] = s[1], d[2] = s[2];
-}
-
-void CopyBlockLE16(const uint8_t* s, uint8_t* d, int srcStride, int stride)
-{
-    for (int k = 0; k < 32; k++, s += srcStride, d += stride)
-        d[0] = s[1], d[1] = s[2];
-}
-
 void MakeWavName(char* text, size_t size, int segNum, int folder, const char* prefix, int track)
 {
     const char* dir = folder >= 1 && folder <= KF_MAX_FOLDERS + 1 ? gFolders[folder].Name : "";
@@ -215,13 +176,7 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
     }
     if (!gFifo) {
         gFifo = (uint8_t*)malloc(KF_FIFO_BYTES);
-        // The earlier revisions stop the run at a cancelled segment; the later segments get no
-    // files at all rather than files that hold only a header.
-    if (!gRun.running) {
-        LogMessage("MIRROR: the run was stopped; segment %d is not mirrored\n", segNum);
-        return -1;
-    }
-    if (!gFifo) {
+        if (!gFifo) {
             ErrorMessage("pMirrorFifoBeg malloc failed\n");
             KF_Exit(1);
         }

@@ -22,10 +22,4 @@ int MirrorDirEntry(int folder, int n);
 
 void MakeWavName(char* text, size_t size, int segNum, int folder, const char* prefix, int track);
 
-// One channel's 32 samples of a block, to dst + k * stride.
-void PackBlock24(const uint8_t* src, uint8_t* dst, int stride);
-void PackBlock16(const uint8_t* src, uint8_t* dst, int stride);
-void CopyBlockLE24(const uint8_t* src, uint8_t* dst, int srcStride, int stride);
-void CopyBlockLE16(const uint8_t* src, uint8_t* dst, int srcStride, int stride);
-
 #endif

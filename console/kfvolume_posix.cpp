@@ -58,7 +58,12 @@ KF_HANDLE VOL_Open(const char* volumePath, int shareWrite)
     // A block device in use elsewhere (mounted) refuses an exclusive open.
     const int flags = O_RDONLY | (S_ISBLK(st.st_mode) ? O_EXCL : 0);
     const int fd = open(path, flags);
-    return fd < 0 ? Fail() : (KF_HANDLE)fd;
+    if (fd < 0)
+        return Fail();
+    // The scan and the mirror go through the disk from its start to its end: a longer
+    // read-ahead. Only advice; a refusal changes nothing.
+    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return (KF_HANDLE)fd;
 }
 
 int VOL_Lock(KF_HANDLE h)

@@ -20,6 +20,7 @@
 #include "kfscan.h"
 #include "kfsettings.h"
 #include "kftool.h"
+#include "kfunpack.h"
 
 namespace {
 
@@ -257,29 +258,89 @@ TEST(Texts, SizesAndTimecodes)
     EXPECT_STREQ("--:--:--:--", t);
 }
 
+// A planar track: 32 samples of 24 bits, big-endian, with the bytes of every word exchanged.
+std::vector<uint8_t> PlanarTrack(const uint32_t* samples)
+{
+    std::vector<uint8_t> t(KF_PLANAR_TRACK_BYTES);
+    for (int k = 0; k < 32; k++) {
+        t[3 * k] = (uint8_t)(samples[k] >> 16);
+        t[3 * k + 1] = (uint8_t)(samples[k] >> 8);
+        t[3 * k + 2] = (uint8_t)samples[k];
+    }
+    SwapBytePairs(t.data(), t.size());
+    return t;
+}
+
+// Both planar unpackers against the layout, and against each other for every track count
+// and sample size; each writes its frames exactly and reads nothing past a track's bytes
+// (every track is an allocation of its own, so a read past it is a sanitizer report).
 TEST(Packers, BlockLayouts)
 {
-    // Four samples A..D of 24 bits, big-endian, with their word bytes exchanged.
-    const uint32_t v[4] = {0xA1A2A3, 0xB1B2B3, 0xC1C2C3, 0xD1D2D3};
-    uint8_t be[96] = {0};
-    for (int k = 0; k < 32; k++) {
-        const uint32_t x = v[k % 4] + (uint32_t)(k / 4);
-        be[3 * k] = (uint8_t)(x >> 16), be[3 * k + 1] = (uint8_t)(x >> 8), be[3 * k + 2] = (uint8_t)x;
+    uint32_t a[32], b[32];
+    for (int k = 0; k < 32; k++)
+        a[k] = 0xA1A2A3 + 0x10101 * (uint32_t)(k % 4) + (uint32_t)(k / 4), b[k] = 0x10203 * (uint32_t)k;
+    const std::vector<uint8_t> ta = PlanarTrack(a), tb = PlanarTrack(b);
+    std::vector<std::vector<uint8_t>> noise(KF_TRACKS, std::vector<uint8_t>(KF_PLANAR_TRACK_BYTES));
+    srand(15);
+    for (std::vector<uint8_t>& t : noise)
+        for (uint8_t& x : t)
+            x = (uint8_t)(rand() >> 4);
+    const uint8_t* random[KF_TRACKS];
+    for (int i = 0; i < KF_TRACKS; i++)
+        random[i] = noise[(i * 7) % KF_TRACKS].data();
+
+    std::vector<std::string> first;
+    for (int which : {KF_UNPACK_PORTABLE, KF_UNPACK_SHUFFLE}) {
+        SCOPED_TRACE(which);
+#ifdef __x86_64__
+        // Every x86-64 processor of our time has the byte shuffles.
+        if (which == KF_UNPACK_SHUFFLE) {
+            ASSERT_EQ(1, KF_SelectUnpacker(which));
+        }
+#endif
+        if (!KF_SelectUnpacker(which)) {
+            printf("unpacker %d cannot run here: not compared\n", which);
+            continue;
+        }
+        const uint8_t* two[2] = {ta.data(), tb.data()};
+        uint8_t out24[32 * 6 + 1], out16[32 * 4 + 1];
+        memset(out24, 0xEE, sizeof out24);
+        memset(out16, 0xEE, sizeof out16);
+        KF_PlanarFrames()(two, 2, 3, out24);
+        KF_PlanarFrames()(two, 2, 2, out16);
+        for (int k = 0; k < 32; k++) {
+            EXPECT_EQ(a[k], (uint32_t)(out24[6 * k] | out24[6 * k + 1] << 8 | out24[6 * k + 2] << 16)) << k;
+            EXPECT_EQ(b[k], (uint32_t)(out24[6 * k + 3] | out24[6 * k + 4] << 8 | out24[6 * k + 5] << 16)) << k;
+            EXPECT_EQ(a[k] >> 8, (uint32_t)(out16[4 * k] | out16[4 * k + 1] << 8)) << k;
+            EXPECT_EQ(b[k] >> 8, (uint32_t)(out16[4 * k + 2] | out16[4 * k + 3] << 8)) << k;
+        }
+        EXPECT_EQ(0xEE, out24[32 * 6]);
+        EXPECT_EQ(0xEE, out16[32 * 4]);
+
+        std::vector<std::string> all;
+        for (int n = 1; n <= KF_TRACKS; n++) {
+            for (int bytes : {2, 3}) {
+                std::vector<uint8_t> out(32 * KF_TRACKS * 3 + 1, 0xEE);
+                KF_PlanarFrames()(random, n, bytes, out.data());
+                EXPECT_EQ(0xEE, out[(size_t)(32 * n * bytes)]) << n << " " << bytes;
+                all.push_back(Text(out.data(), out.size()));
+            }
+        }
+        if (first.empty())
+            first = all;
+        else
+            EXPECT_TRUE(first == all);
     }
-    SwapBytePairs(be, 96);
-    uint8_t out24[32 * 6] = {0}, out16[32 * 4] = {0};
-    PackBlock24(be, out24, 6);
-    PackBlock16(be, out16, 4);
-    for (int k = 0; k < 32; k++) {
-        const uint32_t x = v[k % 4] + (uint32_t)(k / 4);
-        EXPECT_EQ(x, (uint32_t)(out24[6 * k] | out24[6 * k + 1] << 8 | out24[6 * k + 2] << 16)) << k;
-        EXPECT_EQ(x >> 8, (uint32_t)(out16[4 * k] | out16[4 * k + 1] << 8)) << k;
-    }
+    ASSERT_EQ(1, KF_SelectUnpacker(KF_UNPACK_SHUFFLE) || KF_SelectUnpacker(KF_UNPACK_PORTABLE));
+
     uint8_t frames[32 * 9];
     for (int i = 0; i < (int)sizeof frames; i++)
         frames[i] = (uint8_t)i;
-    CopyBlockLE24(frames + 3, out24, 9, 3);
-    CopyBlockLE16(frames + 3, out16, 9, 2);
+    uint32_t got[1][KF_BLOCK_SAMPLES];
+    KF_UnpackFrames(frames + 3, 9, got[0]);
+    uint8_t out24[32 * 3], out16[32 * 2];
+    KF_PutFrames(got, 1, 3, out24);
+    KF_PutFrames(got, 1, 2, out16);
     EXPECT_EQ(Text(frames + 3 + 9 * 31, 3), Text(out24 + 3 * 31, 3));
     EXPECT_EQ(Text(frames + 4 + 9 * 31, 2), Text(out16 + 2 * 31, 2));
 }
