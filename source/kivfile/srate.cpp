@@ -6,6 +6,7 @@
 #include <new>
 
 #include "diag.h"
+#include "vectorpath.h"
 
 SRATE_CONVERT gSRC_LEFT;
 SRATE_CONVERT gSRC_RITE;
@@ -164,6 +165,108 @@ static inline int32_t FloorToInt32(float v)
     return v > 0 ? INT32_MAX : INT32_MIN;
 }
 
+#if KIV_HAVE_AVX2_PATH
+// The same sixteen running sums as Dot, in two 256-bit registers per output: register 0
+// holds the sums of Dot's a[k][0] and a[k][1], register 1 those of a[k][2] and a[k][3]. Each
+// product and addition is the same single-precision operation in the same order (no fused
+// multiply-add: that would round differently), so both paths give the same outputs.
+typedef float V8F __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) static inline V8F Load8(const float* p)
+{
+    V8F v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+template <int K>
+__attribute__((target("avx2"))) static inline void DotWide(const float* const* h, const float* x, int32_t n,
+                                                            float* out)
+{
+    V8F a[K][2];
+    for (int k = 0; k < K; k++)
+        a[k][0] = a[k][1] = V8F{0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t t = 0;
+    for (; t + 16 <= n; t += 16) {
+        V8F x0 = Load8(x + t), x1 = Load8(x + t + 8);
+        for (int k = 0; k < K; k++) {
+            a[k][0] += Load8(h[k] + t) * x0;
+            a[k][1] += Load8(h[k] + t + 8) * x1;
+        }
+    }
+    V4F lo[K];
+    for (int k = 0; k < K; k++)
+        lo[k] = V4F{a[k][0][0], a[k][0][1], a[k][0][2], a[k][0][3]};
+    for (; t < n; t += 4) {
+        V4F x0 = Load4(x + t);
+        for (int k = 0; k < K; k++)
+            lo[k] += Load4(h[k] + t) * x0;
+    }
+    for (int k = 0; k < K; k++) {
+        V4F a1 = {a[k][0][4], a[k][0][5], a[k][0][6], a[k][0][7]};
+        V4F a2 = {a[k][1][0], a[k][1][1], a[k][1][2], a[k][1][3]};
+        V4F a3 = {a[k][1][4], a[k][1][5], a[k][1][6], a[k][1][7]};
+        V4F s = (lo[k] + a1) + (a2 + a3);
+        out[k] = (s[0] + s[1]) + (s[2] + s[3]);
+    }
+}
+#endif
+
+template <int K, bool WIDE>
+static inline void DotOn(const float* const* h, const float* x, int32_t n, float* out)
+{
+#if KIV_HAVE_AVX2_PATH
+    if (WIDE) {
+        DotWide<K>(h, x, n, out);
+        return;
+    }
+#endif
+    Dot<K>(h, x, n, out);
+}
+
+// Every output now due, from readPos and phase on, by the dot product WIDE picks. Returns
+// the number of outputs.
+template <bool WIDE>
+static inline int32_t Produce(SRATE_CONVERT* c, int32_t* output)
+{
+    const int32_t mask = SRATE_RING - 1;
+    // An output is due only once its newest input has been written.
+    const int32_t stride = TapStride(c->tapsPerPhase);
+    const int32_t L = c->L, M = c->M, writePos = c->writePos;
+    int32_t readPos = c->readPos, phase = c->phase;
+    int32_t i = 0;
+    while (i < SRATE_MAX_OUTPUT && readPos != writePos) {
+        const float* x = c->ring + readPos + SRATE_RING - (stride - 1);
+        const float* h[2] = {c->coefficients + phase * stride, nullptr};
+        float sum[2];
+        if (phase + M < L && i + 1 < SRATE_MAX_OUTPUT) {
+            h[1] = h[0] + M * stride;
+            DotOn<2, WIDE>(h, x, stride, sum);
+            output[i++] = FloorToInt32(sum[0]);
+            output[i++] = FloorToInt32(sum[1]);
+            phase += 2 * M;
+        } else {
+            DotOn<1, WIDE>(h, x, stride, sum);
+            output[i++] = FloorToInt32(sum[0]);
+            phase += M;
+        }
+        if (phase >= L) {
+            phase -= L;
+            readPos = (readPos + 1) & mask;
+        }
+    }
+    c->readPos = readPos;
+    c->phase = phase;
+    return i;
+}
+
+#if KIV_HAVE_AVX2_PATH
+__attribute__((target("avx2"), flatten)) static int32_t ProduceWide(SRATE_CONVERT* c, int32_t* output)
+{
+    return Produce<true>(c, output);
+}
+#endif
+
 int32_t SRATE_CONVERT::Process(int32_t count, const int32_t* input, int32_t* output)
 {
     if (!coefficients || count < 0 || (count > 0 && !input) || !output)
@@ -180,28 +283,9 @@ int32_t SRATE_CONVERT::Process(int32_t count, const int32_t* input, int32_t* out
         ring[writePos + SRATE_RING] = v;
         writePos = (writePos + 1) & mask;
     }
-    // An output is due only once its newest input has been written.
-    const int32_t stride = TapStride(tapsPerPhase);
-    int32_t i = 0;
-    while (i < SRATE_MAX_OUTPUT && readPos != writePos) {
-        const float* x = ring + readPos + SRATE_RING - (stride - 1);
-        const float* h[2] = {coefficients + phase * stride, nullptr};
-        float sum[2];
-        if (phase + M < L && i + 1 < SRATE_MAX_OUTPUT) {
-            h[1] = h[0] + M * stride;
-            Dot<2>(h, x, stride, sum);
-            output[i++] = FloorToInt32(sum[0]);
-            output[i++] = FloorToInt32(sum[1]);
-            phase += 2 * M;
-        } else {
-            Dot<1>(h, x, stride, sum);
-            output[i++] = FloorToInt32(sum[0]);
-            phase += M;
-        }
-        if (phase >= L) {
-            phase -= L;
-            readPos = (readPos + 1) & mask;
-        }
-    }
-    return i;
+#if KIV_HAVE_AVX2_PATH
+    if (KivVectorPath() == KIV_VECTOR_AVX2)
+        return ProduceWide(this, output);
+#endif
+    return Produce<false>(this, output);
 }
