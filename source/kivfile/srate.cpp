@@ -8,6 +8,10 @@
 #include "diag.h"
 #include "vectorpath.h"
 
+#if KIV_HAVE_AVX2_PATH
+#include <immintrin.h>
+#endif
+
 SRATE_CONVERT gSRC_LEFT;
 SRATE_CONVERT gSRC_RITE;
 
@@ -169,7 +173,8 @@ static inline int32_t FloorToInt32(float v)
 // The same sixteen running sums as Dot, in two 256-bit registers per output: register 0
 // holds the sums of Dot's a[k][0] and a[k][1], register 1 those of a[k][2] and a[k][3]. Each
 // product and addition is the same single-precision operation in the same order (no fused
-// multiply-add: that would round differently), so both paths give the same outputs.
+// multiply-add: that would round differently), so both paths give the same outputs. The
+// outputs are written as FloorToInt32 gives them.
 typedef float V8F __attribute__((vector_size(32)));
 
 __attribute__((target("avx2"))) static inline V8F Load8(const float* p)
@@ -181,7 +186,7 @@ __attribute__((target("avx2"))) static inline V8F Load8(const float* p)
 
 template <int K>
 __attribute__((target("avx2"))) static inline void DotWide(const float* const* h, const float* x, int32_t n,
-                                                            float* out)
+                                                            int32_t* out)
 {
     V8F a[K][2];
     for (int k = 0; k < K; k++)
@@ -194,34 +199,49 @@ __attribute__((target("avx2"))) static inline void DotWide(const float* const* h
             a[k][1] += Load8(h[k] + t + 8) * x1;
         }
     }
-    V4F lo[K];
-    for (int k = 0; k < K; k++)
-        lo[k] = V4F{a[k][0][0], a[k][0][1], a[k][0][2], a[k][0][3]};
-    for (; t < n; t += 4) {
-        V4F x0 = Load4(x + t);
-        for (int k = 0; k < K; k++)
-            lo[k] += Load4(h[k] + t) * x0;
-    }
+    __m128 s[2];
     for (int k = 0; k < K; k++) {
-        V4F a1 = {a[k][0][4], a[k][0][5], a[k][0][6], a[k][0][7]};
-        V4F a2 = {a[k][1][0], a[k][1][1], a[k][1][2], a[k][1][3]};
-        V4F a3 = {a[k][1][4], a[k][1][5], a[k][1][6], a[k][1][7]};
-        V4F s = (lo[k] + a1) + (a2 + a3);
-        out[k] = (s[0] + s[1]) + (s[2] + s[3]);
+        __m128 lo = _mm256_castps256_ps128((__m256)a[k][0]);
+        for (int32_t u = t; u < n; u += 4)
+            lo = _mm_add_ps(lo, _mm_mul_ps(_mm_loadu_ps(h[k] + u), _mm_loadu_ps(x + u)));
+        const __m128 a1 = _mm256_extractf128_ps((__m256)a[k][0], 1);
+        const __m128 a2 = _mm256_castps256_ps128((__m256)a[k][1]);
+        const __m128 a3 = _mm256_extractf128_ps((__m256)a[k][1], 1);
+        s[k] = _mm_add_ps(_mm_add_ps(lo, a1), _mm_add_ps(a2, a3));
     }
+    // (s0 + s1) + (s2 + s3) of each output, side by side.
+    const __m128 pairs = _mm_hadd_ps(s[0], s[K - 1]);
+    const __m128 sums = _mm_hadd_ps(pairs, pairs);
+    // floor, then held at the int32 limits: the conversion gives INT32_MIN below the range
+    // (and for NaN), the comparison INT32_MAX above it.
+    const __m128i whole = _mm_cvttps_epi32(_mm_floor_ps(sums));
+    const __m128i above = _mm_castps_si128(_mm_cmpge_ps(sums, _mm_set1_ps(2147483648.0f)));
+    const __m128i held = _mm_blendv_epi8(whole, _mm_set1_epi32(INT32_MAX), above);
+    if (K == 2)
+        _mm_storel_epi64((__m128i*)(void*)out, held);
+    else
+        out[0] = _mm_cvtsi128_si32(held);
 }
 #endif
 
+// K outputs into out, on the path WIDE picks.
 template <int K, bool WIDE>
-static inline void DotOn(const float* const* h, const float* x, int32_t n, float* out)
+static inline void DotOn(const float* const* h, const float* x, int32_t n, int32_t* out)
 {
 #if KIV_HAVE_AVX2_PATH
     if (WIDE) {
-        DotWide<K>(h, x, n, out);
+        // The rows of every rate in use but 96000 Hz: a fixed length unrolls.
+        if (n == 84)
+            DotWide<K>(h, x, 84, out);
+        else
+            DotWide<K>(h, x, n, out);
         return;
     }
 #endif
-    Dot<K>(h, x, n, out);
+    float sum[K];
+    Dot<K>(h, x, n, sum);
+    for (int k = 0; k < K; k++)
+        out[k] = FloorToInt32(sum[k]);
 }
 
 // Every output now due, from readPos and phase on, by the dot product WIDE picks. Returns
@@ -238,16 +258,14 @@ static inline int32_t Produce(SRATE_CONVERT* c, int32_t* output)
     while (i < SRATE_MAX_OUTPUT && readPos != writePos) {
         const float* x = c->ring + readPos + SRATE_RING - (stride - 1);
         const float* h[2] = {c->coefficients + phase * stride, nullptr};
-        float sum[2];
         if (phase + M < L && i + 1 < SRATE_MAX_OUTPUT) {
             h[1] = h[0] + M * stride;
-            DotOn<2, WIDE>(h, x, stride, sum);
-            output[i++] = FloorToInt32(sum[0]);
-            output[i++] = FloorToInt32(sum[1]);
+            DotOn<2, WIDE>(h, x, stride, output + i);
+            i += 2;
             phase += 2 * M;
         } else {
-            DotOn<1, WIDE>(h, x, stride, sum);
-            output[i++] = FloorToInt32(sum[0]);
+            DotOn<1, WIDE>(h, x, stride, output + i);
+            i++;
             phase += M;
         }
         if (phase >= L) {
@@ -277,11 +295,15 @@ int32_t SRATE_CONVERT::Process(int32_t count, const int32_t* input, int32_t* out
     const int32_t pending = (writePos - readPos) & mask;
     if (pending + count + tapsPerPhase - 1 > SRATE_RING)
         return -1;
-    for (int32_t k = 0; k < count; k++) {
-        float v = (float)input[k];
-        ring[writePos] = v;
-        ring[writePos + SRATE_RING] = v;
-        writePos = (writePos + 1) & mask;
+    // In at most two unbroken runs (the second after the ring's end), which vectorise.
+    for (int32_t k = 0; k < count;) {
+        const int32_t run = count - k < SRATE_RING - writePos ? count - k : SRATE_RING - writePos;
+        float* first = ring + writePos;
+        float* second = ring + writePos + SRATE_RING;
+        for (int32_t j = 0; j < run; j++)
+            first[j] = second[j] = (float)input[k + j];
+        k += run;
+        writePos = (writePos + run) & mask;
     }
 #if KIV_HAVE_AVX2_PATH
     if (KivVectorPath() == KIV_VECTOR_AVX2)

@@ -7,6 +7,10 @@
 #include "diag.h"
 #include "vectorpath.h"
 
+#if KIV_HAVE_AVX2_PATH
+#include <immintrin.h>
+#endif
+
 STREAM DECstream;
 STREAM MIRstream;
 SB MergeSubs;
@@ -230,9 +234,6 @@ void qmf_merge(QMF_STATE* q, int32_t* out1, int32_t* out2, int32_t a, int32_t b)
 // 2^53, so the sums are exact in any order, as the 64-bit ones are, and the results equal
 // those of qmf_merge whatever the vector width.
 typedef double V2D __attribute__((vector_size(16)));
-#if KIV_HAVE_AVX2_PATH
-typedef double V4D __attribute__((vector_size(32)));
-#endif
 
 // Adds the product of a coefficient and the W values from p on to a running sum.
 template <typename VD>
@@ -250,11 +251,14 @@ template <typename VD, int W>
 static inline void MergeSteps(QMF_STATE* q, const int32_t* a, const int32_t* b, int count, int32_t* out)
 {
     double even[12 + 8], odd[12 + 8];
+    // The ring twice over: its twelve pairs from writePos on are one unbroken run.
+    int32_t twice[48];
+    memcpy(twice, q->history, sizeof q->history);
+    memcpy(twice + 24, q->history, sizeof q->history);
     int p = q->writePos;
     for (int k = 0; k < 12; k++) {
-        even[k] = q->history[p];
-        odd[k] = q->history[p + 1];
-        p = p == 22 ? 0 : p + 2;
+        even[k] = twice[p + 2 * k];
+        odd[k] = twice[p + 2 * k + 1];
     }
     for (int j = 0; j < count; j++) {
         // Division, not a shift: negative values truncate toward zero.
@@ -283,22 +287,98 @@ static inline void MergeSteps(QMF_STATE* q, const int32_t* a, const int32_t* b, 
     }
 }
 
-template <typename VD, int W>
+#if KIV_HAVE_AVX2_PATH
+// MergeSteps<V4D, 4> in AVX2 instructions throughout: the history is read four pairs at a
+// time and split into even and odd values in registers, the new pairs are formed four at
+// a time (the shift after adding 15 to negative values divides toward zero), and four
+// steps' outputs are converted together whenever they fit 32 bits (else one at a time, as
+// MergeSteps does). The same results and the same final state.
+__attribute__((target("avx2,fma"))) static inline void MergeStepsWide(QMF_STATE* q, const int32_t* a,
+                                                                       const int32_t* b, int count, int32_t* out)
+{
+    double even[12 + 8], odd[12 + 8];
+    int32_t twice[48];
+    memcpy(twice, q->history, sizeof q->history);
+    memcpy(twice + 24, q->history, sizeof q->history);
+    int p = q->writePos;
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    for (int k = 0; k < 12; k += 4) {
+        const __m256i v = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256((const __m256i*)(const void*)(twice + p + 2 * k)), split);
+        _mm256_storeu_pd(even + k, _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)));
+        _mm256_storeu_pd(odd + k, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)));
+    }
+    const __m128i fifteen = _mm_set1_epi32(15);
+    for (int j = 0; j < count; j += 4) {
+        const __m128i va = _mm_loadu_si128((const __m128i*)(const void*)(a + j));
+        const __m128i vb = _mm_loadu_si128((const __m128i*)(const void*)(b + j));
+        __m128i e = _mm_add_epi32(va, vb), o = _mm_sub_epi32(va, vb);
+        e = _mm_srai_epi32(_mm_add_epi32(e, _mm_and_si128(_mm_srai_epi32(e, 31), fifteen)), 4);
+        o = _mm_srai_epi32(_mm_add_epi32(o, _mm_and_si128(_mm_srai_epi32(o, 31), fifteen)), 4);
+        _mm256_storeu_pd(even + 12 + j, _mm256_cvtepi32_pd(e));
+        _mm256_storeu_pd(odd + 12 + j, _mm256_cvtepi32_pd(o));
+        const __m128i pairs[2] = {_mm_unpacklo_epi32(e, o), _mm_unpackhi_epi32(e, o)};
+        for (int h = 0; h < 2; h++) {
+            _mm_storel_epi64((__m128i*)(void*)(q->history + p), pairs[h]);
+            p = p == 22 ? 0 : p + 2;
+            _mm_storel_epi64((__m128i*)(void*)(q->history + p), _mm_unpackhi_epi64(pairs[h], pairs[h]));
+            p = p == 22 ? 0 : p + 2;
+        }
+    }
+    q->writePos = (int16_t)p;
+    const __m256d scale = _mm256_set1_pd(1.0 / 256);
+    const __m256d high = _mm256_set1_pd(2147483648.0), low = _mm256_set1_pd(-2147483649.0);
+    for (int i = 0; i < count; i += 4) {
+        __m256d e[3], o[3];
+        for (int k = 0; k < 3; k++) {
+            e[k] = _mm256_mul_pd(_mm256_loadu_pd(even + i + 1 + k), _mm256_set1_pd(qcoef16[2 * k]));
+            o[k] = _mm256_mul_pd(_mm256_loadu_pd(odd + i + 1 + k), _mm256_set1_pd(qcoef16[2 * k + 1]));
+        }
+        for (int k = 3; k < 12; k++) {
+            e[k % 3] = _mm256_fmadd_pd(_mm256_loadu_pd(even + i + 1 + k), _mm256_set1_pd(qcoef16[2 * k]), e[k % 3]);
+            o[k % 3] =
+                _mm256_fmadd_pd(_mm256_loadu_pd(odd + i + 1 + k), _mm256_set1_pd(qcoef16[2 * k + 1]), o[k % 3]);
+        }
+        const __m256d es = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(e[0], e[1]), e[2]), scale);
+        const __m256d os = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(o[0], o[1]), o[2]), scale);
+        const __m256d fits = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(es, high, _CMP_LT_OQ), _mm256_cmp_pd(es, low, _CMP_GT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(os, high, _CMP_LT_OQ), _mm256_cmp_pd(os, low, _CMP_GT_OQ)));
+        if (_mm256_movemask_pd(fits) == 15) {
+            const __m128i ei = _mm256_cvttpd_epi32(es), oi = _mm256_cvttpd_epi32(os);
+            _mm_storeu_si128((__m128i*)(void*)(out + 2 * i), _mm_unpacklo_epi32(oi, ei));
+            _mm_storeu_si128((__m128i*)(void*)(out + 2 * i + 4), _mm_unpackhi_epi32(oi, ei));
+        } else {
+            double ev[4], ov[4];
+            _mm256_storeu_pd(ev, es);
+            _mm256_storeu_pd(ov, os);
+            for (int j = 0; j < 4; j++) {
+                out[2 * (i + j)] = (int32_t)(int64_t)ov[j];
+                out[2 * (i + j) + 1] = (int32_t)(int64_t)ev[j];
+            }
+        }
+    }
+}
+#endif
+
+typedef void (*MERGE_STEPS)(QMF_STATE* q, const int32_t* a, const int32_t* b, int count, int32_t* out);
+
+template <MERGE_STEPS STEPS>
 static inline void Merge4(int32_t* out, QMF_STATE* q1, QMF_STATE* q2, QMF_STATE* q3, SB* sb)
 {
     int32_t* lower = &sb->s[0];
     int32_t* upper = &sb->s[8];
-    MergeSteps<VD, W>(q1, &sb->s[16], &sb->s[20], 4, lower);
+    STEPS(q1, &sb->s[16], &sb->s[20], 4, lower);
     // The upper half-band is spectrally inverted: band 3 is its lower part.
-    MergeSteps<VD, W>(q2, &sb->s[28], &sb->s[24], 4, upper);
-    MergeSteps<VD, W>(q3, lower, upper, 8, out);
+    STEPS(q2, &sb->s[28], &sb->s[24], 4, upper);
+    STEPS(q3, lower, upper, 8, out);
 }
 
 #if KIV_HAVE_AVX2_PATH
 __attribute__((target("avx2,fma"), flatten)) static void Merge4Wide(int32_t* out, QMF_STATE* q1, QMF_STATE* q2,
                                                                      QMF_STATE* q3, SB* sb)
 {
-    Merge4<V4D, 4>(out, q1, q2, q3, sb);
+    Merge4<MergeStepsWide>(out, q1, q2, q3, sb);
 }
 #endif
 
@@ -311,7 +391,7 @@ void QMFmerge4(int32_t* out, QMF_STATE* q1, QMF_STATE* q2, QMF_STATE* q3, SB* sb
         return;
     }
 #endif
-    Merge4<V2D, 2>(out, q1, q2, q3, sb);
+    Merge4<MergeSteps<V2D, 2>>(out, q1, q2, q3, sb);
 }
 
 void Decode_US(int32_t* out, STREAM* st)

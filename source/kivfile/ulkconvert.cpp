@@ -23,17 +23,21 @@ int32_t gPrintBatteryInfo = 0;
 
 // Process-lifetime buffers, made at the first conversion: the sector and output buffer
 // (the placeholder header too), the decoded samples at 32000 Hz and those at the output
-// rate.
+// rate, and the WAV file's stream buffer.
 static uint8_t* buf8k = NULL;
 static int32_t* SampleBuf1LEFT = NULL;
 static int32_t* SampleBuf1RITE = NULL;
 static int32_t* SampleBuf2LEFT = NULL;
 static int32_t* SampleBuf2RITE = NULL;
+// The stream buffer of the open WAV file (one at a time).
+static char* WavWriteBuffer = NULL;
 
 // The window's open end: far beyond any day of samples.
 #define ULK_WINDOW_END ((int64_t)200000 * 86400)
 // A start timecode inside the segment starts the output this many samples later.
 #define ULK_WINDOW_LEAD 384
+// Bytes of the output file's stream buffer.
+#define ULK_WAV_WRITE_BUFFER (64 * 1024)
 // Segments that keep this few sectors after the window's cuts are not converted.
 #define ULK_MIN_SECTORS 10
 
@@ -187,7 +191,9 @@ static int AllocConverterBuffers()
     for (int32_t** b : bufs)
         if (!*b)
             *b = (int32_t*)MemAllocEx(ULK_CONVERT_SAMPLE_BUF_BYTES, __FILE__, __LINE__);
-    if (!buf8k || !SampleBuf1LEFT || !SampleBuf1RITE || !SampleBuf2LEFT || !SampleBuf2RITE) {
+    if (!WavWriteBuffer)
+        WavWriteBuffer = (char*)MemAllocEx(ULK_WAV_WRITE_BUFFER, __FILE__, __LINE__);
+    if (!WavWriteBuffer || !buf8k || !SampleBuf1LEFT || !SampleBuf1RITE || !SampleBuf2LEFT || !SampleBuf2RITE) {
         eprintf("could not allocate the transmitter converter's buffers");
         return -1;
     }
@@ -220,6 +226,9 @@ static int OpenWavFile(ULK_RUN* run)
         eprintf("could not open %s for writing", run->path);
         return -1;
     }
+    // One sector's samples are a few kilobytes: a larger buffer saves the system a write
+    // for nearly every sector. Failing that, the stream's own buffer serves.
+    setvbuf(run->file, WavWriteBuffer, _IOFBF, ULK_WAV_WRITE_BUFFER);
     // An all-zero placeholder: a file cut short by an error never shows a stale header.
     memset(buf8k, 0, ULK_BWF_HEADER_SIZE);
     if (fwrite(buf8k, 1, ULK_BWF_HEADER_SIZE, run->file) != ULK_BWF_HEADER_SIZE) {
