@@ -4,7 +4,8 @@
 // WAV file at 48000 Hz (output into the folder of the first argument, default the working
 // folder). Prints the best of several runs of each, in milliseconds and as multiples of
 // real time, and the ratios between them. Everything runs on one core.
-// A second argument sets the number of runs of each step (at least 1). Under callgrind
+// A second argument sets the number of runs of each step (at least 1); a third,
+// "portable", keeps the decoder and the resampler on the portable arithmetic. Under callgrind
 // (valgrind --tool=callgrind --dump-instr=no) each step's first run is dumped on its own
 // ("decode", "decode+resample", "libsoxr", "converter"), so its instruction count holds on
 // a machine whose load makes the times swing.
@@ -30,6 +31,7 @@
 #include "ulkcodec.h"
 #include "ulkconvcheck.h"
 #include "ulkring.h"
+#include "vectorpath.h"
 
 static const int kSeconds = 60;
 static int kRuns = 15;
@@ -111,6 +113,8 @@ int main(int argc, char** argv)
         kRuns = std::max(1, atoi(argv[2]));
         kConvertRuns = std::max(1, (kRuns + 1) / 2);
     }
+    if (argc > 3 && std::string(argv[3]) == "portable")
+        KivSelectVectorPath(KIV_VECTOR_PORTABLE);
     const size_t samples = (size_t)kSeconds * 32000;
     std::vector<uint8_t> coded =
         UlkTestEncodeSectors(ULK_FORMAT_ST, Music(samples, 440.0, 3001.0), Music(samples, 523.0, 2003.0), 0);
@@ -189,6 +193,7 @@ int main(int argc, char** argv)
     }
 
     const double audioMs = kSeconds * 1000.0;
+    printf("arithmetic: %s\n", KivVectorPath() == KIV_VECTOR_AVX2 ? "AVX2" : "portable");
     printf("coded stereo (format 2): %d s, %zu sectors, %zu outputs per channel at 48000 Hz\n",
            kSeconds, sectors, outputs);
     printf("decode only:                 %8.1f ms  (%6.0f x real time)\n", bestDecode,

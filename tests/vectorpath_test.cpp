@@ -1,6 +1,6 @@
 // The wide (AVX2) arithmetic against the portable one: the resampler at every rate, the QMF
-// synthesis at full range, and whole sectors of every coding, coded and arbitrary, must
-// give the same samples and leave the same state. Skipped where the processor or the build
+// synthesis at full range, whole sectors of every coding, coded and arbitrary, and the
+// two-channel 24-bit writer must give the same samples (and bytes) and leave the same state. Skipped where the processor or the build
 // has no wide path; the other checks of the decoder and the resampler run on both paths
 // (their *_portable copies).
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "srate.h"
 #include "ulk_test_encoder.h"
 #include "ulkcodec.h"
+#include "ulkconvert.h"
 #include "vectorpath.h"
 
 namespace {
@@ -145,6 +146,29 @@ TEST_F(VectorPath, SectorsOfEveryCodingDecodeTheSame)
             return all;
         });
         EXPECT_EQ(out[0], out[1]) << "format " << format;
+    }
+}
+
+TEST_F(VectorPath, StereoWriterGivesTheSameBytes)
+{
+    // Values inside and beyond the 24-bit range, every count from 0 to 21 frames (the wide
+    // steps and the frames after them), against the single-channel writer.
+    for (int32_t count = 0; count <= 21; count++) {
+        std::vector<int32_t> left(count), right(count);
+        for (int32_t i = 0; i < count; i++) {
+            left[i] = (int32_t)Next() >> (Next() % 10);
+            right[i] = (int32_t)Next() >> (Next() % 10);
+        }
+        std::vector<uint8_t> want(6 * count + 8, 0xA5);
+        Int32TOWAV24(want.data(), left.data(), 6, count);
+        Int32TOWAV24(want.data() + 3, right.data(), 6, count);
+        auto out = OnBothPaths([&]() {
+            std::vector<uint8_t> got(6 * count + 8, 0xA5);
+            Int32TOWAV24Pair(got.data(), left.data(), right.data(), count);
+            return got;
+        });
+        EXPECT_EQ(out[0], want) << count;
+        EXPECT_EQ(out[1], want) << count;
     }
 }
 

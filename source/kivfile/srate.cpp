@@ -188,10 +188,21 @@ template <int K>
 __attribute__((target("avx2"))) static inline void DotWide(const float* const* h, const float* x, int32_t n,
                                                             int32_t* out)
 {
+    // The sums start from the first products rather than from zero plus them: the same
+    // values, but for the sign of a zero, which neither the later sums nor the floor can tell.
     V8F a[K][2];
-    for (int k = 0; k < K; k++)
-        a[k][0] = a[k][1] = V8F{0, 0, 0, 0, 0, 0, 0, 0};
     int32_t t = 0;
+    if (n >= 16) {
+        const V8F x0 = Load8(x), x1 = Load8(x + 8);
+        for (int k = 0; k < K; k++) {
+            a[k][0] = Load8(h[k]) * x0;
+            a[k][1] = Load8(h[k] + 8) * x1;
+        }
+        t = 16;
+    } else {
+        for (int k = 0; k < K; k++)
+            a[k][0] = a[k][1] = V8F{0, 0, 0, 0, 0, 0, 0, 0};
+    }
     for (; t + 16 <= n; t += 16) {
         V8F x0 = Load8(x + t), x1 = Load8(x + t + 8);
         for (int k = 0; k < K; k++) {

@@ -112,15 +112,38 @@ void InitCodecs(STREAM* st)
     }
 }
 
-void UnPackBits32(uint32_t* out, const uint16_t* words, const uint16_t* widths, int16_t count)
+// A frame's words read field by field, most significant bit first: the bits not yet taken
+// are the low `available` bits of acc (64 bits: a field of up to 32 bits may start anywhere
+// in a word), and next is the word after them.
+struct FIELD_READER {
+    uint64_t acc;
+    int available;
+    int next;
+};
+
+static inline void StartFields(FIELD_READER* r, const uint16_t* words)
 {
-    KIV_ASSERT(out && words && widths);
-    // 64 bits of accumulator: a field of up to 32 bits may start anywhere in a word.
-    uint64_t acc = words[0];
-    int available = 16;
-    int next = 1;
+    r->acc = words[0];
+    r->available = 16;
+    r->next = 1;
+}
+
+// FRAME: words is a stream's frameWords, whose length lets the reader take two words at a
+// time, up to two past the frame's end, which only fill bits no field takes.
+template <bool FRAME>
+static inline void ReadFields(FIELD_READER* r, uint32_t* out, const uint16_t* words, const uint16_t* widths,
+                              int count)
+{
+    uint64_t acc = r->acc;
+    int available = r->available;
+    int next = r->next;
     for (int i = 0; i < count; i++) {
         int w = widths[i] > 32 ? 32 : widths[i];
+        if (FRAME && available < w && next + 2 <= ULK_MAX_FRAME_WORDS) {
+            acc = (acc << 32) | ((uint64_t)words[next] << 16) | words[next + 1];
+            next += 2;
+            available += 32;
+        }
         while (available < w) {
             acc = (acc << 16) | words[next++];
             available += 16;
@@ -128,6 +151,45 @@ void UnPackBits32(uint32_t* out, const uint16_t* words, const uint16_t* widths, 
         available -= w;
         out[i] = (uint32_t)(acc >> available) & tMaskTable32[w];
     }
+    r->acc = acc;
+    r->available = available;
+    r->next = next;
+}
+
+void UnPackBits32(uint32_t* out, const uint16_t* words, const uint16_t* widths, int16_t count)
+{
+    KIV_ASSERT(out && words && widths);
+    FIELD_READER r;
+    StartFields(&r, words);
+    ReadFields<false>(&r, out, words, widths, count);
+}
+
+// The common level of CalcQbits: the lowest level L at or above the least need whose cost
+// (the bands whose need is at or below L, each raised to L + 1) exceeds the bits remaining.
+// Over the needs in rising order m0..m3, with c of them at or below L the cost is
+// c (L + 1) - (m0 + ... + m(c-1)): the first such stretch that holds a level above the
+// budget holds the answer.
+static int32_t AllocationLevel(const int32_t* need, int32_t remaining)
+{
+    int32_t m[4] = {need[0], need[1], need[2], need[3]};
+    static const int kOrder[5][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}, {1, 2}};
+    for (const auto& pair : kOrder) {
+        if (m[pair[0]] > m[pair[1]]) {
+            const int32_t t = m[pair[0]];
+            m[pair[0]] = m[pair[1]];
+            m[pair[1]] = t;
+        }
+    }
+    int32_t below = 0;
+    for (int c = 1; c <= 4; c++) {
+        below += m[c - 1];
+        int32_t level = (remaining + below) / c;
+        if (level < m[c - 1])
+            level = m[c - 1];
+        if (c == 4 || level < m[c])
+            return level;
+    }
+    return m[3];
 }
 
 void CalcQbits(uint16_t* widths, const int32_t* scaleFactors, const int16_t* base, int16_t budget)
@@ -150,15 +212,7 @@ void CalcQbits(uint16_t* widths, const int32_t* scaleFactors, const int16_t* bas
         // The same result without a search per bit: the quietest needs are raised to a
         // common level, the highest the budget reaches, and the bits left over go one each
         // to the bands at that level, lower band first.
-        int32_t level = least;
-        for (;;) {
-            int32_t cost = 0;
-            for (int b = 0; b < 4; b++)
-                cost += need[b] <= level ? level + 1 - need[b] : 0;
-            if (cost > remaining)
-                break;
-            level++;
-        }
+        const int32_t level = AllocationLevel(need, remaining);
         int32_t left = remaining;
         for (int b = 0; b < 4; b++) {
             int32_t raise = need[b] < level ? level - need[b] : 0;
@@ -189,10 +243,35 @@ void CalcQbits(uint16_t* widths, const int32_t* scaleFactors, const int16_t* bas
         widths[k] = (uint16_t)bits[k / 4];
 }
 
+#if KIV_HAVE_AVX2_PATH
+// UnQuantizeSubbands eight fields at a time: the same shifts, by the same counts modulo 32.
+__attribute__((target("avx2"))) static void UnQuantizeWide(SB* sb, const uint32_t* fields, const uint16_t* widths,
+                                                            const int32_t* scaleFactors)
+{
+    const __m256i low5 = _mm256_set1_epi32(31), eight = _mm256_set1_epi32(8), thirtyTwo = _mm256_set1_epi32(32);
+    for (int half = 0; half < 2; half++) {
+        const __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i*)(const void*)(widths + 8 * half)));
+        const __m256i f = _mm256_loadu_si256((const __m256i*)(const void*)(fields + 8 * half));
+        const int32_t s0 = scaleFactors[2 * half], s1 = scaleFactors[2 * half + 1];
+        const __m256i sf = _mm256_setr_epi32(s0, s0, s0, s0, s1, s1, s1, s1);
+        const __m256i up = _mm256_sllv_epi32(f, _mm256_and_si256(_mm256_sub_epi32(thirtyTwo, w), low5));
+        const __m256i down = _mm256_srav_epi32(up, _mm256_and_si256(_mm256_add_epi32(sf, eight), low5));
+        const __m256i none = _mm256_cmpeq_epi32(w, _mm256_setzero_si256());
+        _mm256_storeu_si256((__m256i*)(void*)(sb->s + 16 + 8 * half), _mm256_andnot_si256(none, down));
+    }
+}
+#endif
+
 void UnQuantizeSubbands(SB* sb, const uint32_t* fields, const uint16_t* widths,
                         const int32_t* scaleFactors)
 {
     KIV_ASSERT(sb && fields && widths && scaleFactors);
+#if KIV_HAVE_AVX2_PATH
+    if (KivVectorPath() == KIV_VECTOR_AVX2) {
+        UnQuantizeWide(sb, fields, widths, scaleFactors);
+        return;
+    }
+#endif
     for (int k = 0; k < 16; k++) {
         int w = widths[k];
         if (w == 0) {
@@ -412,12 +491,16 @@ void Decode_US(int32_t* out, STREAM* st)
 void Decode_EU(int32_t* out, STREAM* st)
 {
     KIV_ASSERT(out && st);
-    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 6);
+    // The header, then the samples from where the header ends: the same fields as
+    // unpacking all 22 from the frame's start once the widths are known.
+    FIELD_READER r;
+    StartFields(&r, st->frameWords);
+    ReadFields<true>(&r, st->fieldValue, st->frameWords, st->fieldWidth, 6);
     int32_t sf[4];
     for (int b = 0; b < 4; b++)
         sf[b] = (int32_t)st->fieldValue[2 + b];
     CalcQbits(&st->fieldWidth[6], sf, st->baseBits, 24);
-    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 22);
+    ReadFields<true>(&r, &st->fieldValue[6], st->frameWords, &st->fieldWidth[6], 16);
     UnQuantizeSubbands(&MergeSubs, &st->fieldValue[6], &st->fieldWidth[6], sf);
     QMFmerge4(out, &Lqm1, &Lqm2, &Lqm3, &MergeSubs);
 }
@@ -425,7 +508,9 @@ void Decode_EU(int32_t* out, STREAM* st)
 void Decode_ST(int32_t* left, int32_t* right, STREAM* st)
 {
     KIV_ASSERT(left && right && st);
-    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 10);
+    FIELD_READER r;
+    StartFields(&r, st->frameWords);
+    ReadFields<true>(&r, st->fieldValue, st->frameWords, st->fieldWidth, 10);
     int32_t sfLeft[4];
     int32_t sfRight[4];
     for (int b = 0; b < 4; b++) {
@@ -435,7 +520,8 @@ void Decode_ST(int32_t* left, int32_t* right, STREAM* st)
     int16_t perChannel = (int16_t)(st->bitBudget / 2);
     CalcQbits(&st->fieldWidth[10], sfLeft, st->baseBits, perChannel);
     CalcQbits(&st->fieldWidth[26], sfRight, st->baseBits, perChannel);
-    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, st->fieldCount);
+    // The samples from where the header ends (see Decode_EU).
+    ReadFields<true>(&r, &st->fieldValue[10], st->frameWords, &st->fieldWidth[10], st->fieldCount - 10);
     UnQuantizeSubbands(&MergeSubs, &st->fieldValue[10], &st->fieldWidth[10], sfLeft);
     QMFmerge4(left, &Lqm1, &Lqm2, &Lqm3, &MergeSubs);
     if (st->formatCode == ULK_FORMAT_ST) {
