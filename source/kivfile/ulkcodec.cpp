@@ -309,69 +309,64 @@ void qmf_merge(QMF_STATE* q, int32_t* out1, int32_t* out2, int32_t a, int32_t b)
     *out2 = (int32_t)(even / 256);
 }
 
-// The synthesis runs in doubles: every product and partial sum is an integer far below
-// 2^53, so the sums are exact in any order, as the 64-bit ones are, and the results equal
-// those of qmf_merge whatever the vector width.
+// Pairs of doubles, one vector register: the even and the odd tap of one stored pair go
+// through the multiply-add side by side. Every product and partial sum is an integer far
+// below 2^53, so the double sums are exact in any order, as the 64-bit ones are.
 typedef double V2D __attribute__((vector_size(16)));
 
-// Adds the product of a coefficient and the W values from p on to a running sum.
-template <typename VD>
-static inline void AddProduct(VD* sum, const double* p, int16_t coefficient)
-{
-    VD v;
-    memcpy(&v, p, sizeof(v));
-    *sum += v * (VD{} + (double)coefficient);
-}
+static const V2D kCoefPairs[12] = {{3, -11},     {-11, 53},   {12, -156},  {32, 362},
+                                   {-210, -805}, {951, 3876}, {3876, 951}, {-805, -210},
+                                   {362, 32},    {-156, 12},  {53, -11},   {-11, 3}};
 
-// count (4 or 8) steps of qmf_merge on one stage, with the same results and the same final
-// state. The history is laid out oldest first, even and odd values apart, so that W steps
-// side by side read W neighbouring values for each coefficient: no sums across a register.
-template <typename VD, int W>
-static inline void MergeSteps(QMF_STATE* q, const int32_t* a, const int32_t* b, int count, int32_t* out)
+// count steps of qmf_merge at once, with the same results and the same final state: the
+// ring is laid out oldest first in a straight buffer, so that each step's twelve pairs are
+// one unbroken run and the sums need no wrapping index.
+static void MergeBlock(QMF_STATE* q, const int32_t* a, const int32_t* b, int count, int32_t* out)
 {
-    double even[12 + 8], odd[12 + 8];
-    // The ring twice over: its twelve pairs from writePos on are one unbroken run.
-    int32_t twice[48];
-    memcpy(twice, q->history, sizeof q->history);
-    memcpy(twice + 24, q->history, sizeof q->history);
-    int p = q->writePos;
-    for (int k = 0; k < 12; k++) {
-        even[k] = twice[p + 2 * k];
-        odd[k] = twice[p + 2 * k + 1];
-    }
-    for (int j = 0; j < count; j++) {
-        // Division, not a shift: negative values truncate toward zero.
-        const int32_t e = (int32_t)((uint32_t)a[j] + (uint32_t)b[j]) / 16;
-        const int32_t o = (int32_t)((uint32_t)a[j] - (uint32_t)b[j]) / 16;
-        even[12 + j] = e;
-        odd[12 + j] = o;
-        q->history[p] = e;
-        q->history[p + 1] = o;
-        p = p == 22 ? 0 : p + 2;
-    }
-    q->writePos = (int16_t)p;
-    for (int i = 0; i < count; i += W) {
-        // Three sums per parity, so that the additions do not wait on each other.
-        VD e[3] = {}, o[3] = {};
-        for (int k = 0; k < 12; k++) {
-            AddProduct(&e[k % 3], even + i + 1 + k, qcoef16[2 * k]);
-            AddProduct(&o[k % 3], odd + i + 1 + k, qcoef16[2 * k + 1]);
+    int32_t lin[24 + 16];
+    V2D pairs[12 + 8];
+    const int p = q->writePos;
+    for (int j = 0; j < 24 - p; j++)
+        lin[j] = q->history[p + j];
+    for (int j = 0; j < p; j++)
+        lin[24 - p + j] = q->history[j];
+    for (int j = 0; j < 12; j++)
+        pairs[j] = V2D{(double)lin[2 * j], (double)lin[2 * j + 1]};
+    for (int i = 0; i < count; i++) {
+        int32_t even = (int32_t)((uint32_t)a[i] + (uint32_t)b[i]) / 16;
+        int32_t odd = (int32_t)((uint32_t)a[i] - (uint32_t)b[i]) / 16;
+        lin[24 + 2 * i] = even;
+        lin[25 + 2 * i] = odd;
+        pairs[12 + i] = V2D{(double)even, (double)odd};
+        const V2D* w = pairs + i + 1;
+        V2D s0 = kCoefPairs[0] * w[0], s1 = kCoefPairs[1] * w[1], s2 = kCoefPairs[2] * w[2];
+        for (int k = 3; k < 12; k += 3) {
+            s0 += kCoefPairs[k] * w[k];
+            s1 += kCoefPairs[k + 1] * w[k + 1];
+            s2 += kCoefPairs[k + 2] * w[k + 2];
         }
-        const VD es = e[0] + e[1] + e[2], os = o[0] + o[1] + o[2];
-        for (int j = 0; j < W; j++) {
-            // The quotients are exact; the conversion truncates toward zero like the division.
-            out[2 * (i + j)] = (int32_t)(int64_t)(os[j] * (1.0 / 256));
-            out[2 * (i + j) + 1] = (int32_t)(int64_t)(es[j] * (1.0 / 256));
-        }
+        V2D sum = s0 + s1 + s2;
+        // The quotients are exact; the conversion truncates toward zero like the division.
+        out[2 * i] = (int32_t)(int64_t)(sum[1] / 256.0);
+        out[2 * i + 1] = (int32_t)(int64_t)(sum[0] / 256.0);
     }
+    const int np = (p + 2 * count) % 24;
+    for (int j = 0; j < 24 - np; j++)
+        q->history[np + j] = lin[2 * count + j];
+    for (int j = 0; j < np; j++)
+        q->history[j] = lin[2 * count + 24 - np + j];
+    q->writePos = (int16_t)np;
 }
 
 #if KIV_HAVE_AVX2_PATH
-// MergeSteps<V4D, 4> in AVX2 instructions throughout: the history is read four pairs at a
-// time and split into even and odd values in registers, the new pairs are formed four at
-// a time (the shift after adding 15 to negative values divides toward zero), and four
-// steps' outputs are converted together whenever they fit 32 bits (else one at a time, as
-// MergeSteps does). The same results and the same final state.
+// MergeBlock on 256-bit registers. The history is laid out oldest first with the even and
+// the odd values apart, so that four steps side by side read four neighbouring values for
+// each coefficient: no sums across a register. It is read four pairs at a time and split
+// in registers; the new pairs are formed four at a time (the shift after adding 15 to
+// negative values divides toward zero); and four steps' outputs are converted together
+// whenever they fit 32 bits, else one at a time as MergeBlock does. Every product and sum
+// is exact in doubles (see kCoefPairs), fused or not, so the results and the final state
+// are MergeBlock's.
 __attribute__((target("avx2,fma"))) static inline void MergeStepsWide(QMF_STATE* q, const int32_t* a,
                                                                        const int32_t* b, int count, int32_t* out)
 {
@@ -470,7 +465,7 @@ void QMFmerge4(int32_t* out, QMF_STATE* q1, QMF_STATE* q2, QMF_STATE* q3, SB* sb
         return;
     }
 #endif
-    Merge4<MergeSteps<V2D, 2>>(out, q1, q2, q3, sb);
+    Merge4<MergeBlock>(out, q1, q2, q3, sb);
 }
 
 void Decode_US(int32_t* out, STREAM* st)

@@ -10,10 +10,10 @@
 #define KIV_VECTOR_PORTABLE 0
 #define KIV_VECTOR_AVX2 1
 
-// The wide code is built only where the compiler can aim single functions at AVX2 and the
-// build can run them safely (x86 GCC and Clang; not the Windows build, whose compiler
-// cannot keep 256-bit values on its 16-byte aligned stack).
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32)
+// The wide code is built where the compiler can aim single functions at AVX2: x86 GCC and
+// Clang (the Windows build with unaligned vector moves only, see source/kivfile's
+// CMakeLists.txt).
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define KIV_HAVE_AVX2_PATH 1
 #else
 #define KIV_HAVE_AVX2_PATH 0
