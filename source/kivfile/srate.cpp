@@ -184,19 +184,21 @@ __attribute__((target("avx2"))) static inline V8F Load8(const float* p)
     return v;
 }
 
+// K is 1, 2 or 3; the third output's newest input is the one after x's (x2).
 template <int K>
-__attribute__((target("avx2"))) static inline void DotWide(const float* const* h, const float* x, int32_t n,
-                                                            int32_t* out)
+__attribute__((target("avx2"))) static inline void DotWide(const float* const* h, const float* x,
+                                                            const float* x2, int32_t n, int32_t* out)
 {
     // The sums start from the first products rather than from zero plus them: the same
     // values, but for the sign of a zero, which neither the later sums nor the floor can tell.
+    const float* xs[3] = {x, x, x2};
     V8F a[K][2];
     int32_t t = 0;
     if (n >= 16) {
         const V8F x0 = Load8(x), x1 = Load8(x + 8);
         for (int k = 0; k < K; k++) {
-            a[k][0] = Load8(h[k]) * x0;
-            a[k][1] = Load8(h[k] + 8) * x1;
+            a[k][0] = Load8(h[k]) * (k < 2 ? x0 : Load8(x2));
+            a[k][1] = Load8(h[k] + 8) * (k < 2 ? x1 : Load8(x2 + 8));
         }
         t = 16;
     } else {
@@ -206,32 +208,34 @@ __attribute__((target("avx2"))) static inline void DotWide(const float* const* h
     for (; t + 16 <= n; t += 16) {
         V8F x0 = Load8(x + t), x1 = Load8(x + t + 8);
         for (int k = 0; k < K; k++) {
-            a[k][0] += Load8(h[k] + t) * x0;
-            a[k][1] += Load8(h[k] + t + 8) * x1;
+            a[k][0] += Load8(h[k] + t) * (k < 2 ? x0 : Load8(x2 + t));
+            a[k][1] += Load8(h[k] + t + 8) * (k < 2 ? x1 : Load8(x2 + t + 8));
         }
     }
-    __m128 s[2];
+    __m128 s[3];
     for (int k = 0; k < K; k++) {
         __m128 lo = _mm256_castps256_ps128((__m256)a[k][0]);
         for (int32_t u = t; u < n; u += 4)
-            lo = _mm_add_ps(lo, _mm_mul_ps(_mm_loadu_ps(h[k] + u), _mm_loadu_ps(x + u)));
+            lo = _mm_add_ps(lo, _mm_mul_ps(_mm_loadu_ps(h[k] + u), _mm_loadu_ps(xs[k] + u)));
         const __m128 a1 = _mm256_extractf128_ps((__m256)a[k][0], 1);
         const __m128 a2 = _mm256_castps256_ps128((__m256)a[k][1]);
         const __m128 a3 = _mm256_extractf128_ps((__m256)a[k][1], 1);
         s[k] = _mm_add_ps(_mm_add_ps(lo, a1), _mm_add_ps(a2, a3));
     }
     // (s0 + s1) + (s2 + s3) of each output, side by side.
-    const __m128 pairs = _mm_hadd_ps(s[0], s[K - 1]);
-    const __m128 sums = _mm_hadd_ps(pairs, pairs);
+    const __m128 pairs = _mm_hadd_ps(s[0], s[K > 1 ? 1 : 0]);
+    const __m128 sums = _mm_hadd_ps(pairs, K > 2 ? _mm_hadd_ps(s[K - 1], s[K - 1]) : pairs);
     // floor, then held at the int32 limits: the conversion gives INT32_MIN below the range
     // (and for NaN), the comparison INT32_MAX above it.
     const __m128i whole = _mm_cvttps_epi32(_mm_floor_ps(sums));
     const __m128i above = _mm_castps_si128(_mm_cmpge_ps(sums, _mm_set1_ps(2147483648.0f)));
     const __m128i held = _mm_blendv_epi8(whole, _mm_set1_epi32(INT32_MAX), above);
-    if (K == 2)
+    if (K >= 2)
         _mm_storel_epi64((__m128i*)(void*)out, held);
     else
         out[0] = _mm_cvtsi128_si32(held);
+    if (K == 3)
+        out[2] = _mm_extract_epi32(held, 2);
 }
 #endif
 
@@ -243,9 +247,9 @@ static inline void DotOn(const float* const* h, const float* x, int32_t n, int32
     if (WIDE) {
         // The rows of every rate in use but 96000 Hz: a fixed length unrolls.
         if (n == 84)
-            DotWide<K>(h, x, 84, out);
+            DotWide<K>(h, x, x, 84, out);
         else
-            DotWide<K>(h, x, n, out);
+            DotWide<K>(h, x, x, n, out);
         return;
     }
 #endif
@@ -268,7 +272,22 @@ static inline int32_t Produce(SRATE_CONVERT* c, int32_t* output)
     int32_t i = 0;
     while (i < SRATE_MAX_OUTPUT && readPos != writePos) {
         const float* x = c->ring + readPos + SRATE_RING - (stride - 1);
-        const float* h[2] = {c->coefficients + phase * stride, nullptr};
+        const float* h[3] = {c->coefficients + phase * stride, nullptr, nullptr};
+#if KIV_HAVE_AVX2_PATH
+        // At 48000 Hz two outputs at one read position and one at the next follow each other
+        // throughout: the wide path makes the three in one pass when the next input is there.
+        const int32_t next = (readPos + 1) & mask, third = phase + 2 * M - L;
+        if (WIDE && stride == 84 && phase + M < L && third >= 0 && third + M >= L && next != writePos &&
+            i + 3 <= SRATE_MAX_OUTPUT) {
+            h[1] = h[0] + M * stride;
+            h[2] = c->coefficients + third * stride;
+            DotWide<3>(h, x, c->ring + next + SRATE_RING - (stride - 1), 84, output + i);
+            i += 3;
+            phase = third + M - L;
+            readPos = (next + 1) & mask;
+            continue;
+        }
+#endif
         if (phase + M < L && i + 1 < SRATE_MAX_OUTPUT) {
             h[1] = h[0] + M * stride;
             DotOn<2, WIDE>(h, x, stride, output + i);
