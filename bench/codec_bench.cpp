@@ -5,10 +5,10 @@
 // folder). Prints the best of several runs of each, in milliseconds and as multiples of
 // real time, and the ratios between them. Everything runs on one core.
 // A second argument sets the number of runs of each step (at least 1); a third,
-// "portable", keeps the decoder and the resampler on the portable arithmetic. Under callgrind
-// (valgrind --tool=callgrind --dump-instr=no) each step's first run is dumped on its own
-// ("decode", "decode+resample", "libsoxr", "converter"), so its instruction count holds on
-// a machine whose load makes the times swing.
+// "portable", keeps the decoder, the resampler and the writer on the portable arithmetic.
+// Under callgrind (valgrind --tool=callgrind --dump-instr=no) each step's first run is
+// dumped on its own ("decode", "decode+resample", "libsoxr", "converter"), so its
+// instruction count holds on a machine whose load makes the times swing.
 #include <soxr.h>
 #include <valgrind/callgrind.h>
 
