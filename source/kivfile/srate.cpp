@@ -6,6 +6,11 @@
 #include <new>
 
 #include "diag.h"
+#include "vectorpath.h"
+
+#if KIV_HAVE_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 SRATE_CONVERT gSRC_LEFT;
 SRATE_CONVERT gSRC_RITE;
@@ -164,6 +169,152 @@ static inline int32_t FloorToInt32(float v)
     return v > 0 ? INT32_MAX : INT32_MIN;
 }
 
+#if KIV_HAVE_AVX2_PATH
+// The same sixteen running sums as Dot, in two 256-bit registers per output: register 0
+// holds the sums of Dot's a[k][0] and a[k][1], register 1 those of a[k][2] and a[k][3]. Each
+// product and addition is the same single-precision operation in the same order (no fused
+// multiply-add: that would round differently), so both paths give the same outputs. The
+// outputs are written as FloorToInt32 gives them.
+typedef float V8F __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) static inline V8F Load8(const float* p)
+{
+    V8F v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// K is 1, 2 or 3; the third output's newest input is the one after x's (x2).
+template <int K>
+__attribute__((target("avx2"))) static inline void DotWide(const float* const* h, const float* x,
+                                                            const float* x2, int32_t n, int32_t* out)
+{
+    // The sums start from the first products rather than from zero plus them: the same
+    // values, but for the sign of a zero, which neither the later sums nor the floor can tell.
+    const float* xs[3] = {x, x, x2};
+    V8F a[K][2];
+    int32_t t = 0;
+    if (n >= 16) {
+        const V8F x0 = Load8(x), x1 = Load8(x + 8);
+        for (int k = 0; k < K; k++) {
+            a[k][0] = Load8(h[k]) * (k < 2 ? x0 : Load8(x2));
+            a[k][1] = Load8(h[k] + 8) * (k < 2 ? x1 : Load8(x2 + 8));
+        }
+        t = 16;
+    } else {
+        for (int k = 0; k < K; k++)
+            a[k][0] = a[k][1] = V8F{0, 0, 0, 0, 0, 0, 0, 0};
+    }
+    for (; t + 16 <= n; t += 16) {
+        V8F x0 = Load8(x + t), x1 = Load8(x + t + 8);
+        for (int k = 0; k < K; k++) {
+            a[k][0] += Load8(h[k] + t) * (k < 2 ? x0 : Load8(x2 + t));
+            a[k][1] += Load8(h[k] + t + 8) * (k < 2 ? x1 : Load8(x2 + t + 8));
+        }
+    }
+    __m128 s[3];
+    for (int k = 0; k < K; k++) {
+        __m128 lo = _mm256_castps256_ps128((__m256)a[k][0]);
+        for (int32_t u = t; u < n; u += 4)
+            lo = _mm_add_ps(lo, _mm_mul_ps(_mm_loadu_ps(h[k] + u), _mm_loadu_ps(xs[k] + u)));
+        const __m128 a1 = _mm256_extractf128_ps((__m256)a[k][0], 1);
+        const __m128 a2 = _mm256_castps256_ps128((__m256)a[k][1]);
+        const __m128 a3 = _mm256_extractf128_ps((__m256)a[k][1], 1);
+        s[k] = _mm_add_ps(_mm_add_ps(lo, a1), _mm_add_ps(a2, a3));
+    }
+    // (s0 + s1) + (s2 + s3) of each output, side by side.
+    const __m128 pairs = _mm_hadd_ps(s[0], s[K > 1 ? 1 : 0]);
+    const __m128 sums = _mm_hadd_ps(pairs, K > 2 ? _mm_hadd_ps(s[K - 1], s[K - 1]) : pairs);
+    // floor, then held at the int32 limits: the conversion gives INT32_MIN below the range
+    // (and for NaN), the comparison INT32_MAX above it.
+    const __m128i whole = _mm_cvttps_epi32(_mm_floor_ps(sums));
+    const __m128i above = _mm_castps_si128(_mm_cmpge_ps(sums, _mm_set1_ps(2147483648.0f)));
+    const __m128i held = _mm_blendv_epi8(whole, _mm_set1_epi32(INT32_MAX), above);
+    if (K >= 2)
+        _mm_storel_epi64((__m128i*)(void*)out, held);
+    else
+        out[0] = _mm_cvtsi128_si32(held);
+    if (K == 3)
+        out[2] = _mm_extract_epi32(held, 2);
+}
+#endif
+
+// K outputs into out, on the path WIDE picks.
+template <int K, bool WIDE>
+static inline void DotOn(const float* const* h, const float* x, int32_t n, int32_t* out)
+{
+#if KIV_HAVE_AVX2_PATH
+    if (WIDE) {
+        // The rows of every rate in use but 96000 Hz: a fixed length unrolls.
+        if (n == 84)
+            DotWide<K>(h, x, x, 84, out);
+        else
+            DotWide<K>(h, x, x, n, out);
+        return;
+    }
+#endif
+    float sum[K];
+    Dot<K>(h, x, n, sum);
+    for (int k = 0; k < K; k++)
+        out[k] = FloorToInt32(sum[k]);
+}
+
+// Every output now due, from readPos and phase on, by the dot product WIDE picks. Returns
+// the number of outputs.
+template <bool WIDE>
+static inline int32_t Produce(SRATE_CONVERT* c, int32_t* output)
+{
+    const int32_t mask = SRATE_RING - 1;
+    // An output is due only once its newest input has been written.
+    const int32_t stride = TapStride(c->tapsPerPhase);
+    const int32_t L = c->L, M = c->M, writePos = c->writePos;
+    int32_t readPos = c->readPos, phase = c->phase;
+    int32_t i = 0;
+    while (i < SRATE_MAX_OUTPUT && readPos != writePos) {
+        const float* x = c->ring + readPos + SRATE_RING - (stride - 1);
+        const float* h[3] = {c->coefficients + phase * stride, nullptr, nullptr};
+#if KIV_HAVE_AVX2_PATH
+        // At 48000 Hz two outputs at one read position and one at the next follow each other
+        // throughout: the wide path makes the three in one pass when the next input is there.
+        const int32_t next = (readPos + 1) & mask, third = phase + 2 * M - L;
+        if (WIDE && stride == 84 && phase + M < L && third >= 0 && third + M >= L && next != writePos &&
+            i + 3 <= SRATE_MAX_OUTPUT) {
+            h[1] = h[0] + M * stride;
+            h[2] = c->coefficients + third * stride;
+            DotWide<3>(h, x, c->ring + next + SRATE_RING - (stride - 1), 84, output + i);
+            i += 3;
+            phase = third + M - L;
+            readPos = (next + 1) & mask;
+            continue;
+        }
+#endif
+        if (phase + M < L && i + 1 < SRATE_MAX_OUTPUT) {
+            h[1] = h[0] + M * stride;
+            DotOn<2, WIDE>(h, x, stride, output + i);
+            i += 2;
+            phase += 2 * M;
+        } else {
+            DotOn<1, WIDE>(h, x, stride, output + i);
+            i++;
+            phase += M;
+        }
+        if (phase >= L) {
+            phase -= L;
+            readPos = (readPos + 1) & mask;
+        }
+    }
+    c->readPos = readPos;
+    c->phase = phase;
+    return i;
+}
+
+#if KIV_HAVE_AVX2_PATH
+__attribute__((target("avx2"), flatten)) static int32_t ProduceWide(SRATE_CONVERT* c, int32_t* output)
+{
+    return Produce<true>(c, output);
+}
+#endif
+
 int32_t SRATE_CONVERT::Process(int32_t count, const int32_t* input, int32_t* output)
 {
     if (!coefficients || count < 0 || (count > 0 && !input) || !output)
@@ -174,34 +325,19 @@ int32_t SRATE_CONVERT::Process(int32_t count, const int32_t* input, int32_t* out
     const int32_t pending = (writePos - readPos) & mask;
     if (pending + count + tapsPerPhase - 1 > SRATE_RING)
         return -1;
-    for (int32_t k = 0; k < count; k++) {
-        float v = (float)input[k];
-        ring[writePos] = v;
-        ring[writePos + SRATE_RING] = v;
-        writePos = (writePos + 1) & mask;
+    // In at most two unbroken runs (the second after the ring's end), which vectorise.
+    for (int32_t k = 0; k < count;) {
+        const int32_t run = count - k < SRATE_RING - writePos ? count - k : SRATE_RING - writePos;
+        float* first = ring + writePos;
+        float* second = ring + writePos + SRATE_RING;
+        for (int32_t j = 0; j < run; j++)
+            first[j] = second[j] = (float)input[k + j];
+        k += run;
+        writePos = (writePos + run) & mask;
     }
-    // An output is due only once its newest input has been written.
-    const int32_t stride = TapStride(tapsPerPhase);
-    int32_t i = 0;
-    while (i < SRATE_MAX_OUTPUT && readPos != writePos) {
-        const float* x = ring + readPos + SRATE_RING - (stride - 1);
-        const float* h[2] = {coefficients + phase * stride, nullptr};
-        float sum[2];
-        if (phase + M < L && i + 1 < SRATE_MAX_OUTPUT) {
-            h[1] = h[0] + M * stride;
-            Dot<2>(h, x, stride, sum);
-            output[i++] = FloorToInt32(sum[0]);
-            output[i++] = FloorToInt32(sum[1]);
-            phase += 2 * M;
-        } else {
-            Dot<1>(h, x, stride, sum);
-            output[i++] = FloorToInt32(sum[0]);
-            phase += M;
-        }
-        if (phase >= L) {
-            phase -= L;
-            readPos = (readPos + 1) & mask;
-        }
-    }
-    return i;
+#if KIV_HAVE_AVX2_PATH
+    if (KivVectorPath() == KIV_VECTOR_AVX2)
+        return ProduceWide(this, output);
+#endif
+    return Produce<false>(this, output);
 }

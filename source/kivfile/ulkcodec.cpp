@@ -5,6 +5,11 @@
 
 #include "bytes.h"
 #include "diag.h"
+#include "vectorpath.h"
+
+#if KIV_HAVE_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 STREAM DECstream;
 STREAM MIRstream;
@@ -107,15 +112,38 @@ void InitCodecs(STREAM* st)
     }
 }
 
-void UnPackBits32(uint32_t* out, const uint16_t* words, const uint16_t* widths, int16_t count)
+// A frame's words read field by field, most significant bit first: the bits not yet taken
+// are the low `available` bits of acc (64 bits: a field of up to 32 bits may start anywhere
+// in a word), and next is the word after them.
+struct FIELD_READER {
+    uint64_t acc;
+    int available;
+    int next;
+};
+
+static inline void StartFields(FIELD_READER* r, const uint16_t* words)
 {
-    KIV_ASSERT(out && words && widths);
-    // 64 bits of accumulator: a field of up to 32 bits may start anywhere in a word.
-    uint64_t acc = words[0];
-    int available = 16;
-    int next = 1;
+    r->acc = words[0];
+    r->available = 16;
+    r->next = 1;
+}
+
+// FRAME: words is a stream's frameWords, whose length lets the reader take two words at a
+// time, up to two past the frame's end, which only fill bits no field takes.
+template <bool FRAME>
+static inline void ReadFields(FIELD_READER* r, uint32_t* out, const uint16_t* words, const uint16_t* widths,
+                              int count)
+{
+    uint64_t acc = r->acc;
+    int available = r->available;
+    int next = r->next;
     for (int i = 0; i < count; i++) {
         int w = widths[i] > 32 ? 32 : widths[i];
+        if (FRAME && available < w && next + 2 <= ULK_MAX_FRAME_WORDS) {
+            acc = (acc << 32) | ((uint64_t)words[next] << 16) | words[next + 1];
+            next += 2;
+            available += 32;
+        }
         while (available < w) {
             acc = (acc << 16) | words[next++];
             available += 16;
@@ -123,6 +151,45 @@ void UnPackBits32(uint32_t* out, const uint16_t* words, const uint16_t* widths, 
         available -= w;
         out[i] = (uint32_t)(acc >> available) & tMaskTable32[w];
     }
+    r->acc = acc;
+    r->available = available;
+    r->next = next;
+}
+
+void UnPackBits32(uint32_t* out, const uint16_t* words, const uint16_t* widths, int16_t count)
+{
+    KIV_ASSERT(out && words && widths);
+    FIELD_READER r;
+    StartFields(&r, words);
+    ReadFields<false>(&r, out, words, widths, count);
+}
+
+// The common level of CalcQbits: the lowest level L at or above the least need whose cost
+// (the bands whose need is at or below L, each raised to L + 1) exceeds the bits remaining.
+// Over the needs in rising order m0..m3, with c of them at or below L the cost is
+// c (L + 1) - (m0 + ... + m(c-1)): the first such stretch that holds a level above the
+// budget holds the answer.
+static int32_t AllocationLevel(const int32_t* need, int32_t remaining)
+{
+    int32_t m[4] = {need[0], need[1], need[2], need[3]};
+    static const int kOrder[5][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}, {1, 2}};
+    for (const auto& pair : kOrder) {
+        if (m[pair[0]] > m[pair[1]]) {
+            const int32_t t = m[pair[0]];
+            m[pair[0]] = m[pair[1]];
+            m[pair[1]] = t;
+        }
+    }
+    int32_t below = 0;
+    for (int c = 1; c <= 4; c++) {
+        below += m[c - 1];
+        int32_t level = (remaining + below) / c;
+        if (level < m[c - 1])
+            level = m[c - 1];
+        if (c == 4 || level < m[c])
+            return level;
+    }
+    return m[3];
 }
 
 void CalcQbits(uint16_t* widths, const int32_t* scaleFactors, const int16_t* base, int16_t budget)
@@ -145,15 +212,7 @@ void CalcQbits(uint16_t* widths, const int32_t* scaleFactors, const int16_t* bas
         // The same result without a search per bit: the quietest needs are raised to a
         // common level, the highest the budget reaches, and the bits left over go one each
         // to the bands at that level, lower band first.
-        int32_t level = least;
-        for (;;) {
-            int32_t cost = 0;
-            for (int b = 0; b < 4; b++)
-                cost += need[b] <= level ? level + 1 - need[b] : 0;
-            if (cost > remaining)
-                break;
-            level++;
-        }
+        const int32_t level = AllocationLevel(need, remaining);
         int32_t left = remaining;
         for (int b = 0; b < 4; b++) {
             int32_t raise = need[b] < level ? level - need[b] : 0;
@@ -184,10 +243,35 @@ void CalcQbits(uint16_t* widths, const int32_t* scaleFactors, const int16_t* bas
         widths[k] = (uint16_t)bits[k / 4];
 }
 
+#if KIV_HAVE_AVX2_PATH
+// UnQuantizeSubbands eight fields at a time: the same shifts, by the same counts modulo 32.
+__attribute__((target("avx2"))) static void UnQuantizeWide(SB* sb, const uint32_t* fields, const uint16_t* widths,
+                                                            const int32_t* scaleFactors)
+{
+    const __m256i low5 = _mm256_set1_epi32(31), eight = _mm256_set1_epi32(8), thirtyTwo = _mm256_set1_epi32(32);
+    for (int half = 0; half < 2; half++) {
+        const __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i*)(const void*)(widths + 8 * half)));
+        const __m256i f = _mm256_loadu_si256((const __m256i*)(const void*)(fields + 8 * half));
+        const int32_t s0 = scaleFactors[2 * half], s1 = scaleFactors[2 * half + 1];
+        const __m256i sf = _mm256_setr_epi32(s0, s0, s0, s0, s1, s1, s1, s1);
+        const __m256i up = _mm256_sllv_epi32(f, _mm256_and_si256(_mm256_sub_epi32(thirtyTwo, w), low5));
+        const __m256i down = _mm256_srav_epi32(up, _mm256_and_si256(_mm256_add_epi32(sf, eight), low5));
+        const __m256i none = _mm256_cmpeq_epi32(w, _mm256_setzero_si256());
+        _mm256_storeu_si256((__m256i*)(void*)(sb->s + 16 + 8 * half), _mm256_andnot_si256(none, down));
+    }
+}
+#endif
+
 void UnQuantizeSubbands(SB* sb, const uint32_t* fields, const uint16_t* widths,
                         const int32_t* scaleFactors)
 {
     KIV_ASSERT(sb && fields && widths && scaleFactors);
+#if KIV_HAVE_AVX2_PATH
+    if (KivVectorPath() == KIV_VECTOR_AVX2) {
+        UnQuantizeWide(sb, fields, widths, scaleFactors);
+        return;
+    }
+#endif
     for (int k = 0; k < 16; k++) {
         int w = widths[k];
         if (w == 0) {
@@ -274,19 +358,114 @@ static void MergeBlock(QMF_STATE* q, const int32_t* a, const int32_t* b, int cou
     q->writePos = (int16_t)np;
 }
 
+#if KIV_HAVE_AVX2_PATH
+// MergeBlock on 256-bit registers. The history is laid out oldest first with the even and
+// the odd values apart, so that four steps side by side read four neighbouring values for
+// each coefficient: no sums across a register. It is read four pairs at a time and split
+// in registers; the new pairs are formed four at a time (the shift after adding 15 to
+// negative values divides toward zero); and four steps' outputs are converted together
+// whenever they fit 32 bits, else one at a time as MergeBlock does. Every product and sum
+// is exact in doubles (see kCoefPairs), fused or not, so the results and the final state
+// are MergeBlock's.
+__attribute__((target("avx2,fma"))) static inline void MergeStepsWide(QMF_STATE* q, const int32_t* a,
+                                                                       const int32_t* b, int count, int32_t* out)
+{
+    double even[12 + 8], odd[12 + 8];
+    int32_t twice[48];
+    memcpy(twice, q->history, sizeof q->history);
+    memcpy(twice + 24, q->history, sizeof q->history);
+    int p = q->writePos;
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    for (int k = 0; k < 12; k += 4) {
+        const __m256i v = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256((const __m256i*)(const void*)(twice + p + 2 * k)), split);
+        _mm256_storeu_pd(even + k, _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)));
+        _mm256_storeu_pd(odd + k, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)));
+    }
+    const __m128i fifteen = _mm_set1_epi32(15);
+    for (int j = 0; j < count; j += 4) {
+        const __m128i va = _mm_loadu_si128((const __m128i*)(const void*)(a + j));
+        const __m128i vb = _mm_loadu_si128((const __m128i*)(const void*)(b + j));
+        __m128i e = _mm_add_epi32(va, vb), o = _mm_sub_epi32(va, vb);
+        e = _mm_srai_epi32(_mm_add_epi32(e, _mm_and_si128(_mm_srai_epi32(e, 31), fifteen)), 4);
+        o = _mm_srai_epi32(_mm_add_epi32(o, _mm_and_si128(_mm_srai_epi32(o, 31), fifteen)), 4);
+        _mm256_storeu_pd(even + 12 + j, _mm256_cvtepi32_pd(e));
+        _mm256_storeu_pd(odd + 12 + j, _mm256_cvtepi32_pd(o));
+        const __m128i pairs[2] = {_mm_unpacklo_epi32(e, o), _mm_unpackhi_epi32(e, o)};
+        for (int h = 0; h < 2; h++) {
+            _mm_storel_epi64((__m128i*)(void*)(q->history + p), pairs[h]);
+            p = p == 22 ? 0 : p + 2;
+            _mm_storel_epi64((__m128i*)(void*)(q->history + p), _mm_unpackhi_epi64(pairs[h], pairs[h]));
+            p = p == 22 ? 0 : p + 2;
+        }
+    }
+    q->writePos = (int16_t)p;
+    const __m256d scale = _mm256_set1_pd(1.0 / 256);
+    const __m256d high = _mm256_set1_pd(2147483648.0), low = _mm256_set1_pd(-2147483649.0);
+    for (int i = 0; i < count; i += 4) {
+        __m256d e[3], o[3];
+        for (int k = 0; k < 3; k++) {
+            e[k] = _mm256_mul_pd(_mm256_loadu_pd(even + i + 1 + k), _mm256_set1_pd(qcoef16[2 * k]));
+            o[k] = _mm256_mul_pd(_mm256_loadu_pd(odd + i + 1 + k), _mm256_set1_pd(qcoef16[2 * k + 1]));
+        }
+        for (int k = 3; k < 12; k++) {
+            e[k % 3] = _mm256_fmadd_pd(_mm256_loadu_pd(even + i + 1 + k), _mm256_set1_pd(qcoef16[2 * k]), e[k % 3]);
+            o[k % 3] =
+                _mm256_fmadd_pd(_mm256_loadu_pd(odd + i + 1 + k), _mm256_set1_pd(qcoef16[2 * k + 1]), o[k % 3]);
+        }
+        const __m256d es = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(e[0], e[1]), e[2]), scale);
+        const __m256d os = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(o[0], o[1]), o[2]), scale);
+        const __m256d fits = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(es, high, _CMP_LT_OQ), _mm256_cmp_pd(es, low, _CMP_GT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(os, high, _CMP_LT_OQ), _mm256_cmp_pd(os, low, _CMP_GT_OQ)));
+        if (_mm256_movemask_pd(fits) == 15) {
+            const __m128i ei = _mm256_cvttpd_epi32(es), oi = _mm256_cvttpd_epi32(os);
+            _mm_storeu_si128((__m128i*)(void*)(out + 2 * i), _mm_unpacklo_epi32(oi, ei));
+            _mm_storeu_si128((__m128i*)(void*)(out + 2 * i + 4), _mm_unpackhi_epi32(oi, ei));
+        } else {
+            double ev[4], ov[4];
+            _mm256_storeu_pd(ev, es);
+            _mm256_storeu_pd(ov, os);
+            for (int j = 0; j < 4; j++) {
+                out[2 * (i + j)] = (int32_t)(int64_t)ov[j];
+                out[2 * (i + j) + 1] = (int32_t)(int64_t)ev[j];
+            }
+        }
+    }
+}
+#endif
+
+typedef void (*MERGE_STEPS)(QMF_STATE* q, const int32_t* a, const int32_t* b, int count, int32_t* out);
+
+template <MERGE_STEPS STEPS>
+static inline void Merge4(int32_t* out, QMF_STATE* q1, QMF_STATE* q2, QMF_STATE* q3, SB* sb)
+{
+    int32_t* lower = &sb->s[0];
+    int32_t* upper = &sb->s[8];
+    STEPS(q1, &sb->s[16], &sb->s[20], 4, lower);
+    // The upper half-band is spectrally inverted: band 3 is its lower part.
+    STEPS(q2, &sb->s[28], &sb->s[24], 4, upper);
+    STEPS(q3, lower, upper, 8, out);
+}
+
+#if KIV_HAVE_AVX2_PATH
+__attribute__((target("avx2,fma"), flatten)) static void Merge4Wide(int32_t* out, QMF_STATE* q1, QMF_STATE* q2,
+                                                                     QMF_STATE* q3, SB* sb)
+{
+    Merge4<MergeStepsWide>(out, q1, q2, q3, sb);
+}
+#endif
+
 void QMFmerge4(int32_t* out, QMF_STATE* q1, QMF_STATE* q2, QMF_STATE* q3, SB* sb)
 {
     KIV_ASSERT(out && q1 && q2 && q3 && sb);
-    int32_t* lower = &sb->s[0];
-    int32_t* upper = &sb->s[8];
-    const int32_t* band0 = &sb->s[16];
-    const int32_t* band1 = &sb->s[20];
-    const int32_t* band2 = &sb->s[24];
-    const int32_t* band3 = &sb->s[28];
-    MergeBlock(q1, band0, band1, 4, lower);
-    // The upper half-band is spectrally inverted: band 3 is its lower part.
-    MergeBlock(q2, band3, band2, 4, upper);
-    MergeBlock(q3, lower, upper, 8, out);
+#if KIV_HAVE_AVX2_PATH
+    if (KivVectorPath() == KIV_VECTOR_AVX2) {
+        Merge4Wide(out, q1, q2, q3, sb);
+        return;
+    }
+#endif
+    Merge4<MergeBlock>(out, q1, q2, q3, sb);
 }
 
 void Decode_US(int32_t* out, STREAM* st)
@@ -307,12 +486,16 @@ void Decode_US(int32_t* out, STREAM* st)
 void Decode_EU(int32_t* out, STREAM* st)
 {
     KIV_ASSERT(out && st);
-    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 6);
+    // The header, then the samples from where the header ends: the same fields as
+    // unpacking all 22 from the frame's start once the widths are known.
+    FIELD_READER r;
+    StartFields(&r, st->frameWords);
+    ReadFields<true>(&r, st->fieldValue, st->frameWords, st->fieldWidth, 6);
     int32_t sf[4];
     for (int b = 0; b < 4; b++)
         sf[b] = (int32_t)st->fieldValue[2 + b];
     CalcQbits(&st->fieldWidth[6], sf, st->baseBits, 24);
-    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 22);
+    ReadFields<true>(&r, &st->fieldValue[6], st->frameWords, &st->fieldWidth[6], 16);
     UnQuantizeSubbands(&MergeSubs, &st->fieldValue[6], &st->fieldWidth[6], sf);
     QMFmerge4(out, &Lqm1, &Lqm2, &Lqm3, &MergeSubs);
 }
@@ -320,7 +503,9 @@ void Decode_EU(int32_t* out, STREAM* st)
 void Decode_ST(int32_t* left, int32_t* right, STREAM* st)
 {
     KIV_ASSERT(left && right && st);
-    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, 10);
+    FIELD_READER r;
+    StartFields(&r, st->frameWords);
+    ReadFields<true>(&r, st->fieldValue, st->frameWords, st->fieldWidth, 10);
     int32_t sfLeft[4];
     int32_t sfRight[4];
     for (int b = 0; b < 4; b++) {
@@ -330,7 +515,8 @@ void Decode_ST(int32_t* left, int32_t* right, STREAM* st)
     int16_t perChannel = (int16_t)(st->bitBudget / 2);
     CalcQbits(&st->fieldWidth[10], sfLeft, st->baseBits, perChannel);
     CalcQbits(&st->fieldWidth[26], sfRight, st->baseBits, perChannel);
-    UnPackBits32(st->fieldValue, st->frameWords, st->fieldWidth, st->fieldCount);
+    // The samples from where the header ends (see Decode_EU).
+    ReadFields<true>(&r, &st->fieldValue[10], st->frameWords, &st->fieldWidth[10], st->fieldCount - 10);
     UnQuantizeSubbands(&MergeSubs, &st->fieldValue[10], &st->fieldWidth[10], sfLeft);
     QMFmerge4(left, &Lqm1, &Lqm2, &Lqm3, &MergeSubs);
     if (st->formatCode == ULK_FORMAT_ST) {

@@ -16,6 +16,11 @@
 #include "timecode.h"
 #include "ulk.h"
 #include "ulkcodec.h"
+#include "vectorpath.h"
+
+#if KIV_HAVE_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 int32_t PrevSrate = -1;
 int32_t matindex = 1;
@@ -23,17 +28,21 @@ int32_t gPrintBatteryInfo = 0;
 
 // Process-lifetime buffers, made at the first conversion: the sector and output buffer
 // (the placeholder header too), the decoded samples at 32000 Hz and those at the output
-// rate.
+// rate, and the WAV file's stream buffer.
 static uint8_t* buf8k = NULL;
 static int32_t* SampleBuf1LEFT = NULL;
 static int32_t* SampleBuf1RITE = NULL;
 static int32_t* SampleBuf2LEFT = NULL;
 static int32_t* SampleBuf2RITE = NULL;
+// The stream buffer of the open WAV file (one at a time).
+static char* WavWriteBuffer = NULL;
 
 // The window's open end: far beyond any day of samples.
 #define ULK_WINDOW_END ((int64_t)200000 * 86400)
 // A start timecode inside the segment starts the output this many samples later.
 #define ULK_WINDOW_LEAD 384
+// Bytes of the output file's stream buffer.
+#define ULK_WAV_WRITE_BUFFER (64 * 1024)
 // Segments that keep this few sectors after the window's cuts are not converted.
 #define ULK_MIN_SECTORS 10
 
@@ -61,6 +70,40 @@ void Int32TOWAV24(uint8_t* out, const int32_t* in, int32_t strideBytes, int32_t 
         out[1] = (uint8_t)(v >> 8);
         out[2] = (uint8_t)(v >> 16);
     }
+}
+
+#if KIV_HAVE_AVX2_PATH
+// Four frames per step: the eight values interleaved, held at the 24-bit limits, and their
+// low three bytes (x86 is little-endian) packed into 24 bytes. Each 16-byte store reaches
+// four bytes past its twelve, which the next step writes again: the steps stop while more
+// than four frames remain, and the last ones go the portable way.
+__attribute__((target("avx2"))) static int32_t PairWide(uint8_t* out, const int32_t* left, const int32_t* right,
+                                                        int32_t count)
+{
+    const __m128i lo = _mm_set1_epi32(-8388608), hi = _mm_set1_epi32(8388607);
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t i = 0;
+    for (; i + 4 < count; i += 4, out += 24) {
+        const __m128i l = _mm_loadu_si128((const __m128i*)(const void*)(left + i));
+        const __m128i r = _mm_loadu_si128((const __m128i*)(const void*)(right + i));
+        const __m128i first = _mm_min_epi32(_mm_max_epi32(_mm_unpacklo_epi32(l, r), lo), hi);
+        const __m128i second = _mm_min_epi32(_mm_max_epi32(_mm_unpackhi_epi32(l, r), lo), hi);
+        _mm_storeu_si128((__m128i*)(void*)out, _mm_shuffle_epi8(first, pack));
+        _mm_storeu_si128((__m128i*)(void*)(out + 12), _mm_shuffle_epi8(second, pack));
+    }
+    return i;
+}
+#endif
+
+void Int32TOWAV24Pair(uint8_t* out, const int32_t* left, const int32_t* right, int32_t count)
+{
+    int32_t done = 0;
+#if KIV_HAVE_AVX2_PATH
+    if (KivVectorPath() == KIV_VECTOR_AVX2)
+        done = PairWide(out, left, right, count);
+#endif
+    Int32TOWAV24(out + 6 * done, left + done, 6, count - done);
+    Int32TOWAV24(out + 6 * done + 3, right + done, 6, count - done);
 }
 
 void Int32TOInt16(uint8_t* out, const int32_t* in, int32_t strideBytes, int32_t count)
@@ -187,7 +230,9 @@ static int AllocConverterBuffers()
     for (int32_t** b : bufs)
         if (!*b)
             *b = (int32_t*)MemAllocEx(ULK_CONVERT_SAMPLE_BUF_BYTES, __FILE__, __LINE__);
-    if (!buf8k || !SampleBuf1LEFT || !SampleBuf1RITE || !SampleBuf2LEFT || !SampleBuf2RITE) {
+    if (!WavWriteBuffer)
+        WavWriteBuffer = (char*)MemAllocEx(ULK_WAV_WRITE_BUFFER, __FILE__, __LINE__);
+    if (!WavWriteBuffer || !buf8k || !SampleBuf1LEFT || !SampleBuf1RITE || !SampleBuf2LEFT || !SampleBuf2RITE) {
         eprintf("could not allocate the transmitter converter's buffers");
         return -1;
     }
@@ -220,6 +265,9 @@ static int OpenWavFile(ULK_RUN* run)
         eprintf("could not open %s for writing", run->path);
         return -1;
     }
+    // One sector's samples are a few kilobytes: a larger buffer saves the system a write
+    // for nearly every sector. Failing that, the stream's own buffer serves.
+    setvbuf(run->file, WavWriteBuffer, _IOFBF, ULK_WAV_WRITE_BUFFER);
     // An all-zero placeholder: a file cut short by an error never shows a stale header.
     memset(buf8k, 0, ULK_BWF_HEADER_SIZE);
     if (fwrite(buf8k, 1, ULK_BWF_HEADER_SIZE, run->file) != ULK_BWF_HEADER_SIZE) {
@@ -379,9 +427,10 @@ static int ConvertSector(ULK_RUN* run, uint32_t lba)
             if (run->channels == 2)
                 Int32TOWAV16(buf8k + 2, SampleBuf2RITE, stride, n);
         } else {
-            Int32TOWAV24(buf8k, SampleBuf2LEFT, stride, n);
             if (run->channels == 2)
-                Int32TOWAV24(buf8k + 3, SampleBuf2RITE, stride, n);
+                Int32TOWAV24Pair(buf8k, SampleBuf2LEFT, SampleBuf2RITE, n);
+            else
+                Int32TOWAV24(buf8k, SampleBuf2LEFT, stride, n);
         }
         const size_t want = (size_t)n * (size_t)stride;
         const size_t done = fwrite(buf8k, 1, want, run->file);

@@ -59,6 +59,9 @@ void Int32TOWAV16(uint8_t* out, const int32_t* in, int32_t strideBytes, int32_t 
 void Int32TOWAV24(uint8_t* out, const int32_t* in, int32_t strideBytes, int32_t count);
 void Int32TOInt16(uint8_t* out, const int32_t* in, int32_t strideBytes, int32_t count);
 void Int32TOInt16Mix(int16_t* out, const int32_t* left, const int32_t* right, int32_t count);
+// Both channels of a two-channel 24-bit WAV at once (count frames of six bytes): the same
+// bytes as Int32TOWAV24 on each channel, faster where the processor has the wide path.
+void Int32TOWAV24Pair(uint8_t* out, const int32_t* left, const int32_t* right, int32_t count);
 
 // Nothing to do: the converter's buffers live for the whole process.
 void TSK_sleep(int32_t milliseconds);
