@@ -218,6 +218,12 @@ TEST_P(UlkLoadTest, RingGoneRoundKeepsEverySurvivor)
         {"entry 1 kept, survivors wrapping", 5, {400, 400, 400, 400, 400, 400, 1100}, 4},
         // The newest fills the ring but for 100 sectors: it alone survives.
         {"newest filling the ring", 30, {400, 400, 2966}, 1},
+        // r1 (c1-c5, c0, c1) is longer than the ring: r2 and r3 leave it c0 and part of c1.
+        {"an older recording longer than the ring", 30, {400, 3500, 1000, 40}, 3},
+        // r0 takes all six clusters (c0-c5, the last partly), r1 then c0: r0 keeps c1-c5.
+        {"an older recording in every cluster", 30, {3000, 300}, 2},
+        // The newest went round past its own start: it keeps a ring's worth.
+        {"newest longer than the ring", 30, {400, 3500}, 1},
     };
     for (const CASE& k : cases) {
         SCOPED_TRACE(k.what);
@@ -254,6 +260,9 @@ TEST_P(UlkLoadTest, OpenSegmentsAreRebuiltFromTheRing)
         {"across the ring's end", {2000, 2 * 511 + 100}, 0, 2},
         {"whole ring ending on a cluster boundary", {400, 8 * 511}, 0, 1},
         {"whole ring ending inside a cluster", {400, 7 * 511 + 200}, 3, 1},
+        // Every cluster taken, the last one partly, its own start not yet overwritten.
+        {"every cluster, short of its own start", {400, 5 * 511 + 300}, 0, 1},
+        {"every cluster, ending on its own start", {400, 6 * 511}, 0, 1},
     };
     for (const CASE& k : cases) {
         SCOPED_TRACE(k.what);
