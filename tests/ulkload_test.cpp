@@ -394,6 +394,27 @@ TEST_P(UlkLoadTest, UnusableRatesAreRefusedForConversion)
     EXPECT_NE(gGui.errorBoxes[1].find("Segment 2: frame-rate index 200 is not one of 0 to 6"), std::string::npos);
 }
 
+// The first surviving cluster of a partly overwritten recording has no readable timecode:
+// its start is counted on from the recording's own timecode, not from that of the recording
+// that overwrote its first cluster.
+TEST_P(UlkLoadTest, TrimmedSegmentWithoutATimecodeCountsOnFromItsOwnStart)
+{
+    ULK_CARD_SPEC c = Card();
+    // r1 (c2-c3) loses c2 to r4 and keeps c3, whose first audio sector is damaged.
+    for (uint32_t audio : {600u, 1000u, 300u, 1100u, 200u})
+        c.recordings.push_back(Rec(audio, 8 + (uint32_t)c.recordings.size()));
+    const uint32_t kept = c.audStartLBA + 3 * ULK_CARD_CLUSTER;
+    c.ringPatches[kept + 1] = std::vector<uint8_t>(ULK_CARD_SECTOR, 0);
+    const std::vector<EXPECTED> s = Survivors(c);
+    ASSERT_EQ(s.size(), 4u);
+    ASSERT_EQ(s[0].beginLBA, kept);
+    ASSERT_EQ(Add(c), 0);
+    ExpectEntries(c, s);
+    EXPECT_NE(gGui.LogText().find("no timecode readable at LBA " + std::to_string(kept) + ", counted on from its start"),
+              std::string::npos)
+        << gGui.LogText();
+}
+
 // A directory sector with a bad magic inside an open segment ends the segment at the
 // cluster before it.
 TEST_P(UlkLoadTest, OpenSegmentStopsAtADamagedDirectorySector)
