@@ -415,6 +415,29 @@ TEST_P(UlkLoadTest, TrimmedSegmentWithoutATimecodeCountsOnFromItsOwnStart)
         << gGui.LogText();
 }
 
+// The sector an open segment's end is counted from is damaged: the count starts at the
+// sector after it, and the segment keeps its last cluster.
+TEST_P(UlkLoadTest, OpenSegmentEndsWhereItsAudioEndsPastADamagedSector)
+{
+    const struct {
+        const char* what;
+        uint32_t audio, damaged;           // damaged: sector offset in the ring
+    } cases[] = {
+        {"last audio sector of the cluster before the last", 2 * 511 + 100, 3 * ULK_CARD_CLUSTER - 1},
+        {"first audio sector of a single cluster", 300, ULK_CARD_CLUSTER + 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        DiskResetAll();
+        ULK_CARD_SPEC c = Card();
+        c.recordings = {Rec(400, 9), Rec(k.audio, 12)};
+        c.recordings[1].open = true;
+        c.ringPatches[c.audStartLBA + k.damaged] = std::vector<uint8_t>(ULK_CARD_SECTOR, 0);
+        ASSERT_EQ(Add(c, std::string("damaged") + std::to_string(k.audio)), 0);
+        ExpectEntries(c, Survivors(c));
+    }
+}
+
 // A directory sector with a bad magic inside an open segment ends the segment at the
 // cluster before it.
 TEST_P(UlkLoadTest, OpenSegmentStopsAtADamagedDirectorySector)

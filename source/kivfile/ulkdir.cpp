@@ -252,11 +252,18 @@ int16_t ULK_RecoverOpenSegment(int16_t segment, GENERIC_DIR* entry, uint32_t* lb
     const bool oneCluster = !wholeRing && n == 1;
     uint32_t a = oneCluster ? ULK_WrapAudLBA((int64_t)entry->BeginLBA + 1) : ULK_WrapAudLBA((int64_t)p - 513);
     uint32_t expected = ULK_NO_TIMECODE;
-    PlayHeaderTimecode(a, DirSectorBuf, &expected);
+    const bool reference = PlayHeaderTimecode(a, DirSectorBuf, &expected);
     // Behind the last cluster's directory sector; in a single cluster, right behind a.
     uint32_t q = ULK_WrapAudLBA((int64_t)a + (oneCluster ? 1 : 2));
     const uint64_t step = (uint64_t)entry->ChunksPerSector * entry->SamplesPerChunk;
-    for (int k = 0; k < ULK_CLUSTER_SECTORS - 1; k++) {
+    int k = 0;
+    // A damaged sector a cannot start the count: the first sector after it does, rather
+    // than the whole last cluster being cut off.
+    if (!reference && PlayHeaderTimecode(q, DirSectorBuf, &expected)) {
+        q = ULK_WrapAudLBA((int64_t)q + 1);
+        k = 1;
+    }
+    for (; k < ULK_CLUSTER_SECTORS - 1; k++) {
         expected = (uint32_t)TimecodeAdd64(expected, step, entry->SampleRate);
         uint32_t tc = ULK_NO_TIMECODE;
         PlayHeaderTimecode(q, DirSectorBuf, &tc);
