@@ -85,4 +85,40 @@ TEST_F(ScratchTest, TwoTransmitterCardsAndARecorderCardInOneRun)
         EXPECT_EQ(CountIn(report, line), 1) << line << "\n" << report;
 }
 
+// A recording that took every cluster of the ring keeps what the next one left of it: its
+// file starts at its first surviving cluster, runs across the ring's end and holds exactly
+// its surviving audio, no lap of the ring more; the next recording's file holds its own.
+TEST_F(ScratchTest, SurvivorAcrossTheRingsEndConvertsWhatTheRingHolds)
+{
+    SETTINGS s = MirrorSettings(dir, 0, 1, SETTINGS_ALL_TRACKS);
+    s.src = 0;  // 32000 Hz
+    ULK_CARD_SPEC card = TransmitterCard(false, 0, "TXA", 4);
+    card.firstCluster = 3;
+    card.recordings[0].audioSectors = 3000;        // clusters 3-5 and 0-2 (the last partly)
+    card.recordings.push_back(card.recordings[0]);
+    card.recordings[1].audioSectors = 300;         // cluster 3 again
+    card.recordings[1].timeCode = (uint32_t)(12 * 3600) * 32000;
+    std::filesystem::create_directories(s.outpath);
+    ASSERT_EQ(LoadTransmitterCard(JoinPath(dir, "ulk"), card, s), 0) << gGui.LogText();
+    ASSERT_EQ(DiskSegmentCount(), 2);
+    ASSERT_EQ(MirrorConvert(s), 0) << gGui.LogText();
+    EXPECT_TRUE(gGui.errorBoxes.empty()) << gGui.LogText();
+
+    const std::vector<std::string> files = UlkOutputFiles("TXA");
+    ASSERT_EQ(files.size(), 3u);  // and the sound report
+    const size_t perSector = (size_t)UlkCardChunksPerSector(0) * 16;
+    // The first one lost its first cluster (a directory sector and 511 audio sectors).
+    const size_t lost = 511, kept = 3000 - lost;
+    const ULK_WAV a = UlkReadWav(JoinPath(JoinPath(cmdFlags.outputFolder, "TXA"), files[0]));
+    const ULK_WAV b = UlkReadWav(JoinPath(JoinPath(cmdFlags.outputFolder, "TXA"), files[1]));
+    ASSERT_TRUE(a.ok);
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(a.data.size(), kept * perSector * 3);  // 24 bits
+    EXPECT_EQ(a.timeReference, card.recordings[0].timeCode + lost * perSector);
+    EXPECT_EQ(b.data.size(), (size_t)300 * perSector * 3);
+    EXPECT_EQ(b.timeReference, card.recordings[1].timeCode);
+    const std::vector<int32_t> pcm = UlkWavChannel(a, 0);
+    EXPECT_NEAR(UlkToneFrequency(pcm, 0, pcm.size(), 32000), UlkCardToneHz(card, 0), UlkCardToneHz(card, 0) * 0.01);
+}
+
 }  // namespace

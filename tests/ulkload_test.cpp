@@ -218,6 +218,12 @@ TEST_P(UlkLoadTest, RingGoneRoundKeepsEverySurvivor)
         {"entry 1 kept, survivors wrapping", 5, {400, 400, 400, 400, 400, 400, 1100}, 4},
         // The newest fills the ring but for 100 sectors: it alone survives.
         {"newest filling the ring", 30, {400, 400, 2966}, 1},
+        // r1 (c1-c5, c0, c1) is longer than the ring: r2 and r3 leave it c0 and part of c1.
+        {"an older recording longer than the ring", 30, {400, 3500, 1000, 40}, 3},
+        // r0 takes all six clusters (c0-c5, the last partly), r1 then c0: r0 keeps c1-c5.
+        {"an older recording in every cluster", 30, {3000, 300}, 2},
+        // The newest went round past its own start: it keeps a ring's worth.
+        {"newest longer than the ring", 30, {400, 3500}, 1},
     };
     for (const CASE& k : cases) {
         SCOPED_TRACE(k.what);
@@ -254,6 +260,9 @@ TEST_P(UlkLoadTest, OpenSegmentsAreRebuiltFromTheRing)
         {"across the ring's end", {2000, 2 * 511 + 100}, 0, 2},
         {"whole ring ending on a cluster boundary", {400, 8 * 511}, 0, 1},
         {"whole ring ending inside a cluster", {400, 7 * 511 + 200}, 3, 1},
+        // Every cluster taken, the last one partly, its own start not yet overwritten.
+        {"every cluster, short of its own start", {400, 5 * 511 + 300}, 0, 1},
+        {"every cluster, ending on its own start", {400, 6 * 511}, 0, 1},
     };
     for (const CASE& k : cases) {
         SCOPED_TRACE(k.what);
@@ -383,6 +392,50 @@ TEST_P(UlkLoadTest, UnusableRatesAreRefusedForConversion)
     ASSERT_EQ(gGui.errorBoxes.size(), 2u);
     EXPECT_NE(gGui.errorBoxes[0].find("Segment 1: sample rate 0 Hz cannot be converted"), std::string::npos);
     EXPECT_NE(gGui.errorBoxes[1].find("Segment 2: frame-rate index 200 is not one of 0 to 6"), std::string::npos);
+}
+
+// The first surviving cluster of a partly overwritten recording has no readable timecode:
+// its start is counted on from the recording's own timecode, not from that of the recording
+// that overwrote its first cluster.
+TEST_P(UlkLoadTest, TrimmedSegmentWithoutATimecodeCountsOnFromItsOwnStart)
+{
+    ULK_CARD_SPEC c = Card();
+    // r1 (c2-c3) loses c2 to r4 and keeps c3, whose first audio sector is damaged.
+    for (uint32_t audio : {600u, 1000u, 300u, 1100u, 200u})
+        c.recordings.push_back(Rec(audio, 8 + (uint32_t)c.recordings.size()));
+    const uint32_t kept = c.audStartLBA + 3 * ULK_CARD_CLUSTER;
+    c.ringPatches[kept + 1] = std::vector<uint8_t>(ULK_CARD_SECTOR, 0);
+    const std::vector<EXPECTED> s = Survivors(c);
+    ASSERT_EQ(s.size(), 4u);
+    ASSERT_EQ(s[0].beginLBA, kept);
+    ASSERT_EQ(Add(c), 0);
+    ExpectEntries(c, s);
+    EXPECT_NE(gGui.LogText().find("no timecode readable at LBA " + std::to_string(kept) + ", counted on from its start"),
+              std::string::npos)
+        << gGui.LogText();
+}
+
+// The sector an open segment's end is counted from is damaged: the count starts at the
+// sector after it, and the segment keeps its last cluster.
+TEST_P(UlkLoadTest, OpenSegmentEndsWhereItsAudioEndsPastADamagedSector)
+{
+    const struct {
+        const char* what;
+        uint32_t audio, damaged;           // damaged: sector offset in the ring
+    } cases[] = {
+        {"last audio sector of the cluster before the last", 2 * 511 + 100, 3 * ULK_CARD_CLUSTER - 1},
+        {"first audio sector of a single cluster", 300, ULK_CARD_CLUSTER + 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        DiskResetAll();
+        ULK_CARD_SPEC c = Card();
+        c.recordings = {Rec(400, 9), Rec(k.audio, 12)};
+        c.recordings[1].open = true;
+        c.ringPatches[c.audStartLBA + k.damaged] = std::vector<uint8_t>(ULK_CARD_SECTOR, 0);
+        ASSERT_EQ(Add(c, std::string("damaged") + std::to_string(k.audio)), 0);
+        ExpectEntries(c, Survivors(c));
+    }
 }
 
 // A directory sector with a bad magic inside an open segment ends the segment at the

@@ -267,6 +267,19 @@ static bool ReadKdirSector(int64_t lba, uint8_t* sector)
     return ReadDirFileSectors((uint64_t)lba, 1, sector) == 1;
 }
 
+// True when the directory sector at the entry's first LBA is another recording's: the
+// ring has gone round over the entry's start, and that sector's timecode and user bits are
+// not the entry's.
+static bool StartOverwritten(const GENERIC_DIR* e)
+{
+    ULK_DIR stored;
+    if (ULK_ReadDirEntryLBA(&stored, (uint32_t)e->BeginLBA) != 1)
+        return false;
+    const uint8_t* b = stored.bytes;
+    return rdU16(b + ULK_DE_MAGIC) == DIR_MAGIC &&
+           (rdU32(b + ULK_DE_FILE_ID) != e->FileID || rdU16(b + ULK_DE_SEG_INDEX) != e->SegIndex);
+}
+
 static void RefreshTimecodesFromRing(int32_t count)
 {
     const uint64_t s = disk.AUDstartLBA;
@@ -275,6 +288,10 @@ static void RefreshTimecodesFromRing(int32_t count)
     for (int32_t i = 0; i < count; i++) {
         GENERIC_DIR* e = &dir[i];
         if (e->BeginLBA < s || e->BeginLBA >= end)
+            continue;
+        // The directory's values stay: removing or trimming the entry reads the ring again
+        // where its own audio survives, and counts on from them when it cannot.
+        if (e->Used && StartOverwritten(e))
             continue;
         uint32_t tc = 0, ub = 0;
         if (ULK_GetTCLBA(&tc, &ub, (uint32_t)e->BeginLBA, sector) == 1) {

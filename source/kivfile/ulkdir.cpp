@@ -219,18 +219,25 @@ int16_t ULK_RecoverOpenSegment(int16_t segment, GENERIC_DIR* entry, uint32_t* lb
         dprintf("Fine search search stopped at curlba=%08X\n LastAudioLBA=%08X BeginLBA=%08X\n", p,
                 ULK_WrapAudLBA((int64_t)entry->BeginLBA + (int64_t)entry->SizeLBA - 1), (uint32_t)entry->BeginLBA);
     } else {
-        for (int64_t k = 0; k < (z >> 13); k++) {
+        // A recording that took every cluster of the ring but has not yet come back over
+        // its own start: every directory sector belongs to it, so the walk ends where it
+        // began rather than going round again (which would end it a few clusters early).
+        const int64_t clusters = z / ULK_CLUSTER_SECTORS;
+        int64_t walked = 0;
+        for (int64_t k = 0; k < (z >> 13) && walked + 16 < clusters; k++) {
             uint32_t q = ULK_WrapAudLBA((int64_t)p + 8192);
             if (!ClusterBelongs(q, entry))
                 break;
             p = q;
             n += 32;
+            walked += 16;
         }
-        for (int k = 0; k < 16384; k++) {
+        for (int k = 0; k < 16384 && walked < clusters; k++) {
             if (!ClusterBelongs(p, entry))
                 break;
             p = ULK_WrapAudLBA((int64_t)p + ULK_CLUSTER_SECTORS);
             n += 1;
+            walked++;
         }
         if (n == 0) {
             if (gfolder)
@@ -245,11 +252,18 @@ int16_t ULK_RecoverOpenSegment(int16_t segment, GENERIC_DIR* entry, uint32_t* lb
     const bool oneCluster = !wholeRing && n == 1;
     uint32_t a = oneCluster ? ULK_WrapAudLBA((int64_t)entry->BeginLBA + 1) : ULK_WrapAudLBA((int64_t)p - 513);
     uint32_t expected = ULK_NO_TIMECODE;
-    PlayHeaderTimecode(a, DirSectorBuf, &expected);
+    const bool reference = PlayHeaderTimecode(a, DirSectorBuf, &expected);
     // Behind the last cluster's directory sector; in a single cluster, right behind a.
     uint32_t q = ULK_WrapAudLBA((int64_t)a + (oneCluster ? 1 : 2));
     const uint64_t step = (uint64_t)entry->ChunksPerSector * entry->SamplesPerChunk;
-    for (int k = 0; k < ULK_CLUSTER_SECTORS - 1; k++) {
+    int k = 0;
+    // A damaged sector a cannot start the count: the first sector after it does, rather
+    // than the whole last cluster being cut off.
+    if (!reference && PlayHeaderTimecode(q, DirSectorBuf, &expected)) {
+        q = ULK_WrapAudLBA((int64_t)q + 1);
+        k = 1;
+    }
+    for (; k < ULK_CLUSTER_SECTORS - 1; k++) {
         expected = (uint32_t)TimecodeAdd64(expected, step, entry->SampleRate);
         uint32_t tc = ULK_NO_TIMECODE;
         PlayHeaderTimecode(q, DirSectorBuf, &tc);
@@ -263,8 +277,9 @@ int16_t ULK_RecoverOpenSegment(int16_t segment, GENERIC_DIR* entry, uint32_t* lb
     int64_t size = (int64_t)last + 1 - (int64_t)entry->BeginLBA;
     if (size < 0)
         size += z;
-    // A whole ring whose newest audio ends on a cluster boundary ends just before it begins.
-    if (wholeRing && size == 0)
+    // A recording that fills the ring and ends on a cluster boundary ends just before it
+    // begins: its size is the ring, not 0.
+    if (size == 0)
         size = z;
     entry->SizeLBA = (uint64_t)size;
     entry->Used = ULK_USED_CLOSED;
@@ -402,8 +417,11 @@ int16_t ULK_FindNewestDirEntry(int16_t folderNum)
 // sector of its first surviving cluster. False when nothing of it survives.
 static bool TrimSegmentFront(GENERIC_DIR* e, uint64_t overwritten)
 {
-    uint32_t b = ULK_CeilToNextDirSectorLBA(ULK_WrapAudLBA((int64_t)e->BeginLBA + (int64_t)overwritten));
-    uint64_t cut = RingDistance(e->BeginLBA, b);
+    // The overwritten part may itself be longer than the ring (a recording that went round
+    // past its own start): the cut counts it whole, not modulo the ring.
+    const uint32_t from = ULK_WrapAudLBA((int64_t)e->BeginLBA + (int64_t)(overwritten % (uint64_t)RingSize()));
+    const uint32_t b = ULK_CeilToNextDirSectorLBA(from);
+    const uint64_t cut = overwritten + RingDistance(from, b);
     if (cut >= e->SizeLBA)
         return false;
     uint64_t cutChunks = AudioSectors(cut) * e->ChunksPerSector;
@@ -419,6 +437,24 @@ static bool TrimSegmentFront(GENERIC_DIR* e, uint64_t overwritten)
     e->SizeLBA -= cut;
     e->SizeChunks = e->SizeChunks > cutChunks ? e->SizeChunks - cutChunks : AudioSectors(e->SizeLBA) * e->ChunksPerSector;
     return true;
+}
+
+static uint64_t ClusterCeil(uint64_t sectors)
+{
+    return (sectors + ULK_CLUSTER_SECTORS - 1) / ULK_CLUSTER_SECTORS * ULK_CLUSTER_SECTORS;
+}
+
+// Sectors from an entry's start to where the next recording starts. The ring distance
+// alone is short by whole rings when the entry is longer than that distance: it went round
+// past its own start (or filled the ring to the next one's start), and then everything
+// recorded after it overwrites part of it.
+static uint64_t EntrySpace(const GENERIC_DIR* c, uint64_t nextBegin)
+{
+    const uint64_t z = (uint64_t)RingSize();
+    uint64_t step = RingDistance(c->BeginLBA, nextBegin);
+    if (c->SizeLBA > step)
+        step += (c->SizeLBA - step + z - 1) / z * z;
+    return step;
 }
 
 int16_t ULK_RemoveOldSegments(int16_t folderNum)
@@ -452,12 +488,19 @@ int16_t ULK_RemoveOldSegments(int16_t folderNum)
     uint64_t trimBy = 0;
     uint64_t span = 0;
     bool goneRound = false;
+    // A newest recording longer than the ring has overwritten its own start: it keeps its
+    // last ring's worth, from the cluster after its newest one.
+    if (nw->SizeLBA > z) {
+        goneRound = true;
+        trimmed = newest;
+        trimBy = ClusterCeil(nw->SizeLBA) - z;
+    }
     for (int32_t k = 0; k < e; k++) {
         GENERIC_DIR* c = &dir[cur];
         if (c->Used == 0)
             break;
         if (cur != newest) {
-            uint64_t step = RingDistance(c->BeginLBA, dir[newer].BeginLBA);
+            uint64_t step = EntrySpace(c, dir[newer].BeginLBA);
             span += step;
             if (taken >= z || step == 0) {
                 goneRound = true;

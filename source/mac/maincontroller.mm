@@ -269,6 +269,18 @@ static void RadioStore(NSMatrix* matrix, int32_t* value)
     return NO;
 }
 
+// A settings file that could not be read or written is said so: a save that did not reach
+// the disk must not pass for done.
+- (void)reportSettingsFile:(NSString*)what path:(NSString*)path
+{
+    NSAlert* alert = [[[NSAlert alloc] init] autorelease];
+    [alert setAlertStyle:NSCriticalAlertStyle];
+    [alert setMessageText:@"Error"];
+    [alert setInformativeText:[NSString stringWithFormat:@"%@ <%@>", what, path ? path : @""]];
+    [alert addButtonWithTitle:@"OK"];
+    MacAlertRun(alert);
+}
+
 - (void)chooseFolder:(id)sender didEndSelector:(SEL)selector
 {
     (void)sender;
@@ -335,7 +347,8 @@ static void RadioStore(NSMatrix* matrix, int32_t* value)
     char path[KIV_PATH_MAX];
     if (![self copyPath:MacPanelPath(panel) into:path size:sizeof path])
         return;
-    SettingsLoad(&settings, path);
+    if (SettingsLoad(&settings, path) != 0)
+        [self reportSettingsFile:@"Unable to read settings file" path:MacPanelPath(panel)];
     [self updateLabels];
     [self updateDestList];
 }
@@ -355,8 +368,8 @@ static void RadioStore(NSMatrix* matrix, int32_t* value)
     if (code != 1)
         return;
     char path[KIV_PATH_MAX];
-    if ([self copyPath:MacPanelPath(panel) into:path size:sizeof path])
-        SettingsSave(&settings, path);
+    if ([self copyPath:MacPanelPath(panel) into:path size:sizeof path] && SettingsSave(&settings, path) != 0)
+        [self reportSettingsFile:@"Unable to write settings file" path:MacPanelPath(panel)];
 }
 
 // Source list commands.

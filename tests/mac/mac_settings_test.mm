@@ -267,6 +267,28 @@ TEST_F(MacWindow, SettingsFilesAreLoadedAndSavedThroughThePanels)
     EXPECT_TRUE(gSeen.alertTitles.empty());
 }
 
+// A settings file that cannot be written or read is said so, and the settings stay as
+// they were.
+TEST_F(MacWindow, SettingsFilesThatCannotBeUsedAreReported)
+{
+    TestWindowController* c = Ctl();
+    const SETTINGS before = c->settings;
+    const std::string nowhere = JoinPath(root, "no such folder/saved.ini");
+    PanelAnswer(1, nowhere);
+    Click("Save Settings...");
+    EXPECT_FALSE(FileExists(nowhere));
+    ASSERT_EQ(gSeen.alertTitles.size(), 1u);
+    EXPECT_EQ(gSeen.alertTitles[0], "Error");
+    EXPECT_EQ(gSeen.alertTexts[0], "Unable to write settings file <" + nowhere + ">");
+
+    const std::string missing = JoinPath(root, "missing.ini");
+    PanelAnswer(1, missing);
+    Click("Load Settings...");
+    ASSERT_EQ(gSeen.alertTitles.size(), 2u);
+    EXPECT_EQ(gSeen.alertTexts[1], "Unable to read settings file <" + missing + ">");
+    EXPECT_EQ(memcmp(&c->settings, &before, sizeof before), 0);
+}
+
 TEST_F(MacWindow, OutputFolderShowsAtOnceAndALongPathIsRefused)
 {
     TestWindowController* c = Ctl();
