@@ -75,15 +75,13 @@ static std::string Program(int revision)
     return exe.substr(0, slash + 1) + "KivFile_" + std::to_string(revision) + suffix;
 }
 
-KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision)
-{
-    KF_TOOL_RESULT r;
-    const std::string outPath = (fs::path(dir) / "..").string() + "/kft_stdout.txt";
-    const std::string errPath = (fs::path(dir) / "..").string() + "/kft_stderr.txt";
 #ifdef _WIN32
-    std::string cmd = "\"" + WindowsPath(Program(revision)) + "\"";
-    for (const std::string& a : args)
-        cmd += " " + a;
+// One start of the program with its output into the two files; its exit code, or -1 with
+// launchError set when it could not be started.
+static int LaunchOnce(const std::string& dir, const std::string& cmd, const std::string& outPath,
+                      const std::string& errPath, std::string* launchError)
+{
+    int exitCode = -1;
     HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -98,12 +96,37 @@ KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& a
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
-        r.exitCode = (int)code;
+        exitCode = (int)code;
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
+    } else {
+        *launchError = "CreateProcess failed with error " + std::to_string(GetLastError());
     }
     CloseHandle(out);
     CloseHandle(err);
+    return exitCode;
+}
+#endif
+
+KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision)
+{
+    KF_TOOL_RESULT r;
+    std::string launchError;
+    const std::string outPath = (fs::path(dir) / "..").string() + "/kft_stdout.txt";
+    const std::string errPath = (fs::path(dir) / "..").string() + "/kft_stderr.txt";
+#ifdef _WIN32
+    std::string cmd = "\"" + WindowsPath(Program(revision)) + "\"";
+    for (const std::string& a : args)
+        cmd += " " + a;
+    // The tool never ends with -1 and always prints its banner first. Under a busy Wine a
+    // start now and then fails before the program runs (no output, code -1): that is the
+    // test host, not the tool, so such a start is tried again, twice at most.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        launchError.clear();
+        r.exitCode = LaunchOnce(dir, cmd, outPath, errPath, &launchError);
+        if (r.exitCode != -1 || !KFT_ReadText(outPath).empty() || !KFT_ReadText(errPath).empty())
+            break;
+    }
 #else
     if (!args.empty() && args[0].size() == 2 && args[0][1] == ':')
         setenv(("KIVFILE_DRIVE_" + args[0].substr(0, 1)).c_str(), KFT_DriveImagePath().c_str(), 1);
@@ -115,6 +138,6 @@ KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& a
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
     r.out = KFT_ReadText(outPath);
-    r.err = KFT_ReadText(errPath);
+    r.err = KFT_ReadText(errPath) + launchError;
     return r;
 }
