@@ -388,8 +388,10 @@ static void KeepWrittenFrames(ULK_RUN* run, int32_t frameBytes)
     // A frame cut short goes, but for the byte that can serve as the pad behind odd data.
     const uint64_t data = run->samplesInFile * (uint64_t)frameBytes;
     const int64_t keep = ULK_BWF_HEADER_SIZE + (int64_t)(data + (data & 1));
-    if (size > keep)
-        KivTruncate(run->file, keep);
+    // The header then still states only whole frames; what could not be cut lies behind
+    // the data chunk, where readers do not look, but the user is told.
+    if (size > keep && KivTruncate(run->file, keep) != 0)
+        eprintf("Could not cut %s to its whole frames\n", run->path);
     CloseWavFile(run);
 }
 
