@@ -36,6 +36,16 @@ void BlockSwap(uint16_t* words, int32_t lengthBytes)
     ByteSwapBlock((uint8_t*)words, lengthBytes);
 }
 
+void EndianSwapFields(uint8_t* rec, const FIELD_LIST& list)
+{
+    for (int i = 0; i < list.n16; i++)
+        EndianSwap(rec + list.f16[i], 2);
+    for (int i = 0; i < list.n32; i++)
+        EndianSwap(rec + list.f32[i], 4);
+    for (int i = 0; i < list.n64; i++)
+        EndianSwap(rec + list.f64[i], 8);
+}
+
 void EndianSwap(void* field, int32_t size)
 {
     if (!field || (size != 2 && size != 4 && size != 8))

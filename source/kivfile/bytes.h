@@ -13,6 +13,21 @@ void ByteSwapBlock(uint8_t* bytes, int32_t lengthBytes);
 // Reverses a field of 2, 4 or 8 bytes in place; other sizes are left alone.
 void EndianSwap(void* field, int32_t size);
 
+// The numeric fields of a stored record: the offsets of its 2-, 4- and 8-byte fields.
+// Single bytes and texts are not listed, so they are never touched.
+struct FIELD_LIST {
+    const uint16_t* f16;
+    int n16;
+    const uint16_t* f32;
+    int n32;
+    const uint16_t* f64;
+    int n64;
+};
+// Entries of a field table, for the lists above.
+#define FIELD_COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
+// Reverses every listed field of rec in place, each once at its own width.
+void EndianSwapFields(uint8_t* rec, const FIELD_LIST& list);
+
 // Little-endian file fields.
 void wr2(uint8_t* p, uint32_t v);
 void wr4(uint8_t* p, uint32_t v);

@@ -12,47 +12,35 @@
 
 struct SARN_FIELD_LIST {
     int marker;             // offset of the record's 0x11223344 marker
-    const uint16_t* f16;
-    int n16;
-    const uint16_t* f32;
-    int n32;
-    const uint16_t* f64;
-    int n64;
+    FIELD_LIST fields;
 };
-
-#define SARN_COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 // The disk magic is not in the list: the card loader tells a field-reversed card by its
 // magic read little-endian as 0x6677, so such a card keeps the magic in that order.
 static const uint16_t kDi16[] = {2, 4, 36, 38, 40};
 static const uint16_t kDi32[] = {12, 16, 20, 24, 28, 32, 44, 48, 52, 56, 60, 236};
-static const SARN_FIELD_LIST kDiskInfoFields = {SARN_DI_MARKER, kDi16, SARN_COUNT(kDi16), kDi32, SARN_COUNT(kDi32), NULL, 0};
+static const SARN_FIELD_LIST kDiskInfoFields = {SARN_DI_MARKER, {kDi16, FIELD_COUNT(kDi16), kDi32, FIELD_COUNT(kDi32), NULL, 0}};
 
 static const uint16_t kFo16[] = {0, 2, 6, 64, 66, 68, 70, 74, 140};
 static const uint16_t kFo32[] = {76, 80, 84, 92, 96};
 static const uint16_t kFo64[] = {8, 16, 24, 32, 40, 48, 56};
-static const SARN_FIELD_LIST kFolderFields = {SARN_FO_MARKER, kFo16, SARN_COUNT(kFo16), kFo32, SARN_COUNT(kFo32), kFo64, SARN_COUNT(kFo64)};
+static const SARN_FIELD_LIST kFolderFields = {SARN_FO_MARKER, {kFo16, FIELD_COUNT(kFo16), kFo32, FIELD_COUNT(kFo32), kFo64, FIELD_COUNT(kFo64)}};
 
 static const uint16_t kDe16[] = {0, 2, 10, 68, 70, 80, 82, 86, 88, 98};
 static const uint16_t kDe32[] = {12, 24, 28, 56, 60, 64, 92, 500, 504, 508};
 static const uint16_t kDe64[] = {16, 32, 40, 48, 72};
-static const SARN_FIELD_LIST kDirFields = {SARN_DE_MARKER, kDe16, SARN_COUNT(kDe16), kDe32, SARN_COUNT(kDe32), kDe64, SARN_COUNT(kDe64)};
+static const SARN_FIELD_LIST kDirFields = {SARN_DE_MARKER, {kDe16, FIELD_COUNT(kDe16), kDe32, FIELD_COUNT(kDe32), kDe64, FIELD_COUNT(kDe64)}};
 
 static const uint16_t kAh16[] = {0, 4, 20, 24, 26, 36};
 static const uint16_t kAh32[] = {16, 28, 32, 48, 52, 56, 60, 88};
 static const uint16_t kAh64[] = {8, 40};
-static const SARN_FIELD_LIST kAudHdrFields = {SARN_AH_MARKER, kAh16, SARN_COUNT(kAh16), kAh32, SARN_COUNT(kAh32), kAh64, SARN_COUNT(kAh64)};
+static const SARN_FIELD_LIST kAudHdrFields = {SARN_AH_MARKER, {kAh16, FIELD_COUNT(kAh16), kAh32, FIELD_COUNT(kAh32), kAh64, FIELD_COUNT(kAh64)}};
 
 static void FixFields(uint8_t* rec, const SARN_FIELD_LIST& list)
 {
     if (rdU32(rec + list.marker) == SARN_ORDER_MARKER)
         return;
-    for (int i = 0; i < list.n16; i++)
-        EndianSwap(rec + list.f16[i], 2);
-    for (int i = 0; i < list.n32; i++)
-        EndianSwap(rec + list.f32[i], 4);
-    for (int i = 0; i < list.n64; i++)
-        EndianSwap(rec + list.f64[i], 8);
+    EndianSwapFields(rec, list.fields);
 }
 
 void EndianFix_SARN_DISKINFO_struct(SARN_DISKINFO* rec)
@@ -344,7 +332,7 @@ static const int16_t* ChunkTableFor(int32_t fileType, int* size)
     case 8: return ChunkCountLUT_KIV8;
     case 9: return ChunkCountLUT_KIV9;
     default:
-        *size = SARN_COUNT(ChunkCountLUT_PCM);
+        *size = FIELD_COUNT(ChunkCountLUT_PCM);
         return ChunkCountLUT_PCM;
     }
 }

@@ -15,51 +15,34 @@ int gForceSegs = 0;
 // Byte-order fixes: each numeric field reversed once at its own width; texts and the bytes
 // no reader looks at are left alone.
 
-struct ULK_FIELD_LIST {
-    const uint16_t* f16;
-    int n16;
-    const uint16_t* f32;
-    int n32;
-};
-
-#define ULK_COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
-
 static const uint16_t kDi16[] = {0, 2, 4, 6, 8, 10, 12, 14, 44, 46, 60, 62, 64, 66, 68, 70, 72, 74, 76, 78, 80, 82};
 static const uint16_t kDi32[] = {16, 20, 24, 28, 32, 36, 40, 48, 52, 56, 84, 88, 92};
-static const ULK_FIELD_LIST kDiskInfoFields = {kDi16, ULK_COUNT(kDi16), kDi32, ULK_COUNT(kDi32)};
+static const FIELD_LIST kDiskInfoFields = {kDi16, FIELD_COUNT(kDi16), kDi32, FIELD_COUNT(kDi32), NULL, 0};
 
 static const uint16_t kFo16[] = {0, 2, 4, 6, 28, 30, 32, 34, 36, 38, 64, 66};
 static const uint16_t kFo32[] = {8, 12, 16, 20, 24, 40, 44, 48, 52, 56, 60};
-static const ULK_FIELD_LIST kFolderFields = {kFo16, ULK_COUNT(kFo16), kFo32, ULK_COUNT(kFo32)};
+static const FIELD_LIST kFolderFields = {kFo16, FIELD_COUNT(kFo16), kFo32, FIELD_COUNT(kFo32), NULL, 0};
 
 static const uint16_t kDe16[] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 28, 30, 52, 54, 56, 58, 68, 70, 80, 82, 88, 90, 92, 94};
 static const uint16_t kDe32[] = {20, 24, 32, 36, 40, 44, 48, 60, 64, 72, 76, 84};
-static const ULK_FIELD_LIST kDirFields = {kDe16, ULK_COUNT(kDe16), kDe32, ULK_COUNT(kDe32)};
-
-static void SwapFields(uint8_t* rec, const ULK_FIELD_LIST& list)
-{
-    for (int i = 0; i < list.n16; i++)
-        EndianSwap(rec + list.f16[i], 2);
-    for (int i = 0; i < list.n32; i++)
-        EndianSwap(rec + list.f32[i], 4);
-}
+static const FIELD_LIST kDirFields = {kDe16, FIELD_COUNT(kDe16), kDe32, FIELD_COUNT(kDe32), NULL, 0};
 
 void EndianFix_ULK_DISKINFO_struct(ULK_DISKINFO* rec)
 {
     KIV_ASSERT(rec);
-    SwapFields(rec->bytes, kDiskInfoFields);
+    EndianSwapFields(rec->bytes, kDiskInfoFields);
 }
 
 void EndianFix_ULK_FOLDER_struct(ULK_FOLDER* rec)
 {
     KIV_ASSERT(rec);
-    SwapFields(rec->bytes, kFolderFields);
+    EndianSwapFields(rec->bytes, kFolderFields);
 }
 
 void EndianFix_ULK_DIR_struct(ULK_DIR* rec)
 {
     KIV_ASSERT(rec);
-    SwapFields(rec->bytes, kDirFields);
+    EndianSwapFields(rec->bytes, kDirFields);
     wr2(rec->bytes + ULK_DE_FLAGS, 0xFFFF);
     rec->bytes[ULK_DE_SCENE] = 0;
     rec->bytes[ULK_DE_TAKE] = 0;

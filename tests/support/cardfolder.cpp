@@ -5,34 +5,20 @@
 #include <cstring>
 #include <fstream>
 
+#include "fieldwriter.h"
+
 namespace {
 
 // Lays out one stored record: numeric fields in the record's order, texts and single bytes
 // as they are; Finish() applies the word swap of the word-swapped orders.
-struct RECORD_WRITER {
-    uint8_t* bytes;
+struct RECORD_WRITER : FIELD_WRITER {
     int size;
     CARD_ORDER order;
 
-    RECORD_WRITER(uint8_t* b, int n, CARD_ORDER o) : bytes(b), size(n), order(o) { memset(bytes, 0, (size_t)size); }
-
-    bool BigEndian() const { return order == CARD_FIELD_REVERSED || order == CARD_BOTH_SWAPPED; }
-
-    void Field(int offset, int width, uint64_t value, bool forceLittle = false)
+    RECORD_WRITER(uint8_t* b, int n, CARD_ORDER o)
+        : FIELD_WRITER{b, o == CARD_FIELD_REVERSED || o == CARD_BOTH_SWAPPED}, size(n), order(o)
     {
-        for (int i = 0; i < width; i++) {
-            uint8_t byte = (uint8_t)(value >> (8 * i));
-            int at = (BigEndian() && !forceLittle) ? offset + width - 1 - i : offset + i;
-            bytes[at] = byte;
-        }
-    }
-    void U8(int offset, uint8_t value) { bytes[offset] = value; }
-    void U16(int offset, uint64_t value) { Field(offset, 2, value); }
-    void U32(int offset, uint64_t value) { Field(offset, 4, value); }
-    void U64(int offset, uint64_t value) { Field(offset, 8, value); }
-    void Text(int offset, int width, const std::string& text)
-    {
-        memcpy(bytes + offset, text.data(), std::min((size_t)width, text.size()));
+        memset(bytes, 0, (size_t)size);
     }
     void Finish()
     {

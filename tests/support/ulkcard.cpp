@@ -5,30 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fieldwriter.h"
 #include "scratch.h"
 #include "ulk_test_encoder.h"
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
-
-// Numeric fields in the card's order; texts as they are.
-struct FIELDS {
-    uint8_t* bytes;
-    bool bigEndian;
-
-    void Put(int offset, int width, uint64_t value) const
-    {
-        for (int i = 0; i < width; i++)
-            bytes[bigEndian ? offset + width - 1 - i : offset + i] = (uint8_t)(value >> (8 * i));
-    }
-    void U16(int offset, uint64_t value) const { Put(offset, 2, value); }
-    void U32(int offset, uint64_t value) const { Put(offset, 4, value); }
-    void Text(int offset, int width, const std::string& text) const
-    {
-        memcpy(bytes + offset, text.data(), std::min((size_t)width, text.size()));
-    }
-};
 
 uint32_t SectorsFor(uint32_t audioSectors)
 {
@@ -81,7 +64,7 @@ void FolderSector(const ULK_CARD_SPEC& card, int record, int lastSeg, int dirCou
                   uint8_t* out)
 {
     memset(out, 0, ULK_CARD_SECTOR);
-    FIELDS w{out, card.bigEndian};
+    FIELD_WRITER w{out, card.bigEndian};
     // Record 0 is not the one that leads to the directory: its values differ everywhere.
     const bool main = record == 1;
     w.U16(0, main ? 0x4655 : 0x4654);
@@ -154,7 +137,7 @@ double UlkCardToneHz(const ULK_CARD_SPEC& card, size_t recording)
 void UlkCardDiskInfoSector(const ULK_CARD_SPEC& card, uint8_t out[ULK_CARD_SECTOR])
 {
     memset(out, 0, ULK_CARD_SECTOR);
-    FIELDS w{out, card.bigEndian};
+    FIELD_WRITER w{out, card.bigEndian};
     w.U16(0, 0x8899);
     w.U16(2, 0x0203);
     w.U16(4, 0x0405);
@@ -196,7 +179,7 @@ void UlkCardDirSector(const ULK_CARD_SPEC& card, const ULK_CARD_RECORDING& r, co
                       uint16_t used, uint32_t sizeLBA, uint32_t sizeChunks, uint8_t out[ULK_CARD_SECTOR])
 {
     memset(out, 0, ULK_CARD_SECTOR);
-    FIELDS w{out, card.bigEndian};
+    FIELD_WRITER w{out, card.bigEndian};
     w.U16(0, 0xBCDE);
     w.U16(2, 0x0203);
     w.U16(4, 0x0405);
@@ -259,7 +242,7 @@ std::vector<uint8_t> UlkCardRing(const ULK_CARD_SPEC& card)
                 continue;
             }
             memcpy(s, coded.data(), ULK_CARD_SECTOR);
-            FIELDS w{s, card.bigEndian};
+            FIELD_WRITER w{s, card.bigEndian};
             w.U16(0, 0x5000u | (uint32_t)r.format << 8);
             w.U32(2, UlkCardSectorTimecode(r, p, audio));
             audio++;
