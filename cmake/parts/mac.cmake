@@ -54,13 +54,12 @@ file(WRITE ${KIV_MAC_APP}/Resources/Info-gnustep.plist
 kiv_lame_bundle_link(${KIV_MAC_APP})
 
 # Tests: GoogleTest from Debian's sources, the fixture writers (without the recording
-# callbacks: the window's own are under test, nor the Windows tree list's test callback,
-# which needs that front end's units), one program in a bundle of its own.
+# callbacks: the window's own are under test), one program in a bundle of its own.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 file(GLOB KIV_MAC_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
-list(FILTER KIV_MAC_SUPPORT EXCLUDE REGEX "(recording_gui|scratch_test|tree_selected)\\.cpp$")
+list(FILTER KIV_MAC_SUPPORT EXCLUDE REGEX "(recording_gui|scratch_test)\\.cpp$")
 add_library(kivmacsupport STATIC ${KIV_MAC_SUPPORT})
 target_include_directories(kivmacsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(kivmacsupport PUBLIC kivengine GTest::gtest)

@@ -3,6 +3,12 @@
 # programs). The platform-free units' tests need only the front end's own library.
 target_link_libraries(kivtestsupport PUBLIC kivfrontend)
 
+# The tree tests' check callback, over a table of "Selected" texts (both builds).
+add_library(kivtreeselected STATIC ${CMAKE_CURRENT_SOURCE_DIR}/win32/tree_selected.cpp)
+target_include_directories(kivtreeselected PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+target_link_libraries(kivtreeselected PUBLIC kivfrontend)
+target_link_libraries(treemodel_test PRIVATE kivtreeselected)
+
 if(WIN32)
   add_library(kivuidrive STATIC ${CMAKE_CURRENT_SOURCE_DIR}/win32/uidrive.cpp)
   target_include_directories(kivuidrive PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/win32)
@@ -14,6 +20,7 @@ if(WIN32)
     target_link_libraries(${test} PRIVATE kivuidrive kivcontrols
                           "$<LINK_GROUP:RESCAN,kivengine,kivtestsupport>")
   endforeach()
+  target_link_libraries(treelist_win_test PRIVATE kivtreeselected)
   # It shows the system's pickers: should their cancelling ever fail, it ends instead of hanging.
   set_tests_properties(atl_win_test PROPERTIES TIMEOUT 60)
 
