@@ -11,7 +11,6 @@
 #include "macui.h"
 #include "maincontroller.h"
 #include "mainwindow.h"
-#include "scratch.h"
 
 static std::string gCard;
 
@@ -24,15 +23,18 @@ static NSInteger ChooseCard(NSSavePanel* panel, NSString** path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <picture.png>\n", argv[0]);
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s <picture.png> <card folder>\n", argv[0]);
         return 2;
     }
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     [NSApplication sharedApplication];
 
-    const std::string work = ScratchDir("shot");
-    gCard = JoinPath(work, "SOUND ROLL 12");
+    // The card's path shows in the Location column: the caller gives a folder that reads well
+    // on any machine, not one of the build's.
+    gCard = argv[2];
+    std::error_code ec;
+    std::filesystem::remove_all(gCard, ec);
     std::filesystem::create_directories(gCard);
     CARD_SPEC card = CardSampleRecorder();
     card.folders[0].name = "DAY1 EXT FARM";
