@@ -178,7 +178,7 @@ TEST_P(BwfFile, IndependentReadersAcceptIt)
 }
 
 // 10:00:00:00 at 29.97 non-drop: the recorder pulls a standard rate up, the transmitter any.
-const uint64_t kUp = 1729727999;  // 1728000000 x 1.001, truncated
+const uint64_t kUp = 1729728000;  // 1728000000 x 1.001, to the sample
 INSTANTIATE_TEST_SUITE_P(
     Files, BwfFile,
     ::testing::Values(

@@ -199,7 +199,7 @@ TEST_F(BwfHeader, TransmitterGolden)
               "dTRK2=Boom\r\n");
     g.Put(276, "Brisvane KIVFILE");
     g.Put(340, "2015-12-2500-00-00");
-    g.Put(358, BYTES("\xFF\x5A\x4F\x0A\x00"));  // 172800000 x 1.001, truncated
+    g.Put(358, BYTES("\x00\x5B\x4F\x0A\x00"));  // 172800000 x 1.001
     g.Put(622, "A=PCM,F=48000,W=24,M=1,T=KIVFILE\r\n");
     g.Put(878, BYTES("fmt \x10\x00\x00\x00\x01\x00\x01\x00\x80\xBB\x00\x00\x80\x32\x02\x00\x03\x00\x18\x00"));
     g.Put(902, BYTES("kfil\x6A\x04\x00\x00"));
@@ -213,11 +213,11 @@ TEST_F(BwfHeader, TransmitterGolden)
           "<TRACK>\r<CHANNEL_INDEX>2</CHANNEL_INDEX>\r<INTERLEAVE_INDEX>1</INTERLEAVE_INDEX>\r<NAME>Boom</NAME>\r"
           "</TRACK>\r</TRACK_LIST>\r"
           "<FILE_SET>\r<TOTAL_FILES>1</TOTAL_FILES>\r<FAMILY_NAME>TX1009_SC_</FAMILY_NAME>\r"
-          "<FAMILY_UID>TX1009_0x0A4CB800_0x0A4F5AFF_0x00000000</FAMILY_UID>\r</FILE_SET>\r"
+          "<FAMILY_UID>TX1009_0x0A4CB800_0x0A4F5B00_0x00000000</FAMILY_UID>\r</FILE_SET>\r"
           "<BEXT>\r<BWF_ORIGINATOR>Brisvane KIVFILE</BWF_ORIGINATOR>\r"
           "<BWF_ORIGINATION_DATE>2015-12-25</BWF_ORIGINATION_DATE>\r"
           "<BWF_ORIGINATION_TIME>00-00-00</BWF_ORIGINATION_TIME>\r"
-          "<BWF_TIME_REFERENCE_LOW>172972799</BWF_TIME_REFERENCE_LOW>\r"
+          "<BWF_TIME_REFERENCE_LOW>172972800</BWF_TIME_REFERENCE_LOW>\r"
           "<BWF_TIME_REFERENCE_HIGH>0</BWF_TIME_REFERENCE_HIGH>\r<BWF_VERSION>1.0</BWF_VERSION>\r"
           "<BWF_CODING_HISTORY>A=PCM,F=48000,W=24,M=1,T=KIVFILE</BWF_CODING_HISTORY>\r</BEXT>\r"
           "</BWFXML>\r");
@@ -299,13 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TIME_CASE{"R_plain", 'R', 48000, 2, k10h48, 0, 0, 0, 0, BYTES("\x00\x30\xFF\x66\x00\x00\x00\x00"),
                   BYTES("\x80\xBB\x00\x00")},
-        TIME_CASE{"R_pullUp", 'R', 48000, 2, k10h48, 1, 0, 0, 0, BYTES("\xFF\x8D\x19\x67\x00\x00\x00\x00"),
+        TIME_CASE{"R_pullUp", 'R', 48000, 2, k10h48, 1, 0, 0, 0, BYTES("\x00\x8E\x19\x67\x00\x00\x00\x00"),
                   BYTES("\x80\xBB\x00\x00")},
         TIME_CASE{"R_pullDown", 'R', 48000, 2, k10h48, 0, 1, 0, 0, BYTES("\xBE\xD8\xE4\x66\x00\x00\x00\x00"),
                   BYTES("\x80\xBB\x00\x00")},
         TIME_CASE{"R_both", 'R', 48000, 2, k10h48, 1, 1, 0, 0, BYTES("\x00\x30\xFF\x66\x00\x00\x00\x00"),
                   BYTES("\x80\xBB\x00\x00")},
-        TIME_CASE{"R_pullFrame", 'R', 48000, 3, k10h48, 0, 0, 0, 0, BYTES("\xFF\x8D\x19\x67\x00\x00\x00\x00"),
+        TIME_CASE{"R_pullFrame", 'R', 48000, 3, k10h48, 0, 0, 0, 0, BYTES("\x00\x8E\x19\x67\x00\x00\x00\x00"),
                   BYTES("\x80\xBB\x00\x00")},
         TIME_CASE{"R_pullFrameBoth", 'R', 48000, 3, k10h48, 1, 1, 0, 0,
                   BYTES("\x00\x30\xFF\x66\x00\x00\x00\x00"), BYTES("\x80\xBB\x00\x00")},
@@ -321,15 +321,15 @@ INSTANTIATE_TEST_SUITE_P(
                   BYTES("\x40\xE2\x30\xF7\x00\x00\x00\x00"), BYTES("\x80\xBB\x00\x00")},
         // 23:00:00:00 at 96000 pulled up: above 32 bits, byte 362 holds bits 32 to 39.
         TIME_CASE{"R_above32bits", 'R', 96000, 3, 7948800000ull, 0, 0, 0, 0,
-                  BYTES("\xFF\x59\x42\xDA\x01\x00\x00\x00"), BYTES("\x00\x77\x01\x00")},
+                  BYTES("\x00\x5A\x42\xDA\x01\x00\x00\x00"), BYTES("\x00\x77\x01\x00")},
         TIME_CASE{"T_plain", 'T', 48000, 2, k10h48, 0, 0, 0, 0, BYTES("\x00\x30\xFF\x66\x00\x00\x00\x00"),
                   BYTES("\x80\xBB\x00\x00")},
-        TIME_CASE{"T_48048", 'T', 48048, 2, 1729728000, 0, 0, 0, 0, BYTES("\xBF\xF2\x33\x67\x00\x00\x00\x00"),
+        TIME_CASE{"T_48048", 'T', 48048, 2, 1729728000, 0, 0, 0, 0, BYTES("\xC0\xF2\x33\x67\x00\x00\x00\x00"),
                   BYTES("\xB0\xBB\x00\x00")},
         TIME_CASE{"T_48048_pullDown", 'T', 48048, 2, 1729728000, 0, 1, 0, 0,
-                  BYTES("\xFF\x8D\x19\x67\x00\x00\x00\x00"), BYTES("\xB0\xBB\x00\x00")},
+                  BYTES("\x00\x8E\x19\x67\x00\x00\x00\x00"), BYTES("\xB0\xBB\x00\x00")},
         TIME_CASE{"T_48048_stamp", 'T', 48048, 2, 1729728000, 0, 0, 0, 1,
-                  BYTES("\xBF\xF2\x33\x67\x00\x00\x00\x00"), BYTES("\x80\xBB\x00\x00")},
+                  BYTES("\xC0\xF2\x33\x67\x00\x00\x00\x00"), BYTES("\x80\xBB\x00\x00")},
         TIME_CASE{"T_both", 'T', 48000, 3, k10h48, 1, 1, 0, 0, BYTES("\x00\x30\xFF\x66\x00\x00\x00\x00"),
                   BYTES("\x80\xBB\x00\x00")},
         // 23:59:59:00 and two seconds: the next day's 00:00:01.
@@ -348,7 +348,7 @@ TEST_F(BwfHeader, HighTimeReferenceInIxml)
     e.ChannelCount = 1;
     SARN_MakeBWFheader(buf.data(), "T", 1, -1, &e, &cfg);
     const std::string x = IxmlText(buf.data(), R);
-    EXPECT_NE(std::string::npos, x.find("<BWF_TIME_REFERENCE_LOW>3661781503</BWF_TIME_REFERENCE_LOW>\r"
+    EXPECT_NE(std::string::npos, x.find("<BWF_TIME_REFERENCE_LOW>3661781504</BWF_TIME_REFERENCE_LOW>\r"
                                         "<BWF_TIME_REFERENCE_HIGH>1</BWF_TIME_REFERENCE_HIGH>"));
 }
 

@@ -66,6 +66,14 @@ protected:
                 text += (char)all[i];
         return text;
     }
+    // The segment lines of the run's sound report.
+    std::vector<std::string> ReportLines() const
+    {
+        std::vector<std::string> lines = TextLines(MirrorOut(root, "SoundReport_DAY1.csv"));
+        EXPECT_GE(lines.size(), 2u) << "banner and heads";
+        lines.erase(lines.begin(), lines.begin() + std::min<size_t>(2, lines.size()));
+        return lines;
+    }
     void LoadCard(const CARD_SPEC& card, const SETTINGS& s)
     {
         ASSERT_EQ(MirrorLoad(root, card, s), 0);
@@ -81,6 +89,15 @@ protected:
         logStart = FileExists("info.txt") ? FileSize("info.txt") : 0;
     }
 };
+
+// The report line of a completed mirror-card segment: the entry as the card gives it,
+// whatever the output and the tracks converted.
+std::string MirrorReportLine(int segment)
+{
+    const std::string n = std::to_string(segment);
+    return n + ",DAY100" + n + ".WAV,4,25,10:00:0" + n + ":00,\"12345678\",\"0.0m\",48000,SC" + n +
+           ",T1,mirror,Boom,Lav A,Lav B,Plant," + std::string(20, ',');
+}
 
 struct CONVERSION_CASE {
     int outtype;   // settings: 0 poly, 1 mono
@@ -125,10 +142,7 @@ TEST_P(MirrorConversion, EverySampleOfEveryFile)
                                 " (";
     ASSERT_FALSE(gGui.progressTexts.empty());
     EXPECT_EQ(gGui.progressTexts[0].rfind(caption, 0), 0u) << gGui.progressTexts[0];
-    const std::vector<std::string> report = TextLines(MirrorOut(root, "SoundReport_DAY1.csv"));
-    ASSERT_EQ(report.size(), 4u);
-    EXPECT_EQ(report[2].rfind("1,DAY1001.WAV,4,", 0), 0u) << report[2];
-    EXPECT_EQ(report[3].rfind("2,DAY1002.WAV,4,", 0), 0u) << report[3];
+    EXPECT_EQ(ReportLines(), std::vector<std::string>({MirrorReportLine(1), MirrorReportLine(2)}));
     // The byte count matched the expectation in every file set (mono counts every lane).
     EXPECT_EQ(CountIn(gGui.log, "WARNING"), 0);
     EXPECT_TRUE(gGui.errorBoxes.empty()) << gGui.errorBoxes[0];
@@ -259,6 +273,11 @@ TEST_F(MirrorTest, StopKeepsWhatWasWrittenAndSaysSoOnce)
         EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(stopped + 1))));
         EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(stopped + 1, 1))));
         EXPECT_EQ(CountIn(gGui.errorBoxes, "WARNING: DeleteFile() not implemented"), c.outtype == 0 ? 1 : 4);
+        // The report names the segments written whole, not the stopped one.
+        std::vector<std::string> complete;
+        for (int seg = 1; seg <= c.completeSegs; seg++)
+            complete.push_back(MirrorReportLine(seg));
+        EXPECT_EQ(ReportLines(), complete);
     }
 }
 
@@ -298,6 +317,7 @@ TEST_F(MirrorTest, FailedWriteEndsTheRun)
         EXPECT_EQ(CountIn(gGui.errorBoxes, "could not write to WAV file (disk may be full)"), 1);
         EXPECT_EQ(CountIn(RunLog(), "MIRROR: write failed: <" + MirrorOut(root, Leaf(1)) + ">" + c.logged), 1);
         EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(2, 1))));
+        EXPECT_TRUE(ReportLines().empty());
     }
 }
 
@@ -312,6 +332,29 @@ TEST_F(MirrorTest, FailedCreateInAMonoSetClosesTheOthers)
     // Track 1's file was made and closed (the leak check of the native build would see it
     // otherwise); nothing of the segment is written past the failed create.
     EXPECT_EQ(FileSize(MirrorOut(root, Leaf(1, 1))), 0);
+    EXPECT_TRUE(ReportLines().empty());
+}
+
+// A poly file or an MP3 file that cannot be made fails the segment before any audio, and the
+// report does not name it.
+TEST_F(MirrorTest, AFileThatCannotBeMadeLeavesNoReportLine)
+{
+    struct {
+        int outtype;
+        const char* leaf;
+    } cases[] = {{0, "DAY1001.WAV"}, {2, "DAY1001.MP3"}, {3, "DAY1001.MP3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outtype);
+        NextCase();
+        const SETTINGS s = MirrorSettings(root, c.outtype, 1, 0xFFFFFF);
+        LoadCard(MirrorCard(), s);
+        std::error_code ec;
+        std::filesystem::create_directories(MirrorOut(root, c.leaf), ec);
+        EXPECT_EQ(MirrorConvert(s), -1);
+        EXPECT_FALSE(gGui.errorBoxes.empty());
+        EXPECT_TRUE(ReportLines().empty());
+        EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(2))));
+    }
 }
 
 TEST_F(MirrorTest, DamagedChainsEndCleanly)
@@ -346,12 +389,15 @@ TEST_F(MirrorTest, DamagedChainsEndCleanly)
         EXPECT_EQ(MirrorConvert(s), c.result);
         if (c.message) {
             EXPECT_EQ(CountIn(gGui.errorBoxes, c.message), 1);
-            // What the blocks before the damaged one gave stays, as a valid file.
+            // What the blocks before the damaged one gave stays, as a valid file, but the
+            // report does not name it.
             const uint64_t kept = (uint64_t)c.keptBlocks * 170 * 32;
             ExpectMirrorWav(MirrorOut(root, Leaf(1)), 4, 24, CardExpectedPcm(0xF, kept, 3));
+            EXPECT_TRUE(ReportLines().empty());
         } else {
             ExpectMirrorWav(MirrorOut(root, Leaf(1)), 4, 24, CardExpectedPcm(0xF, MIRROR_CARD_SAMPLES, 3));
             EXPECT_TRUE(gGui.errorBoxes.empty());
+            EXPECT_EQ(ReportLines(), std::vector<std::string>({MirrorReportLine(1), MirrorReportLine(2)}));
         }
     }
 }

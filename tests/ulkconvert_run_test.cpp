@@ -1,6 +1,7 @@
 // Transmitter segments converted through KIVmain as a front end drives it: two transmitter
 // cards (one in each byte order) and a recorder card loaded side by side and converted in
-// one run, each file holding its own card's audio.
+// one run, each file holding its own card's audio; the time references of both families
+// and the report line of a segment cut by a timecode window.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,6 +84,103 @@ TEST_F(ScratchTest, TwoTransmitterCardsAndARecorderCardInOneRun)
     for (const char* line : {"\n1,DAY1001.WAV,4,", "\n2,DAY1002.WAV,4,", "\n1,TXA001.WAV,1,25,11:00:00:00,\"12051900\"",
                              "\n1,TXB001.WAV,2,25,11:00:00:00,\"24121900\""})
         EXPECT_EQ(CountIn(report, line), 1) << line << "\n" << report;
+}
+
+// The time reference of a recording at 10:00:00:00, to the sample, for both card families:
+// pulled up (on 29.97 at a standard rate without any option, or by the option, or by the
+// 48048 Hz output), down, or both (a pull frame and the pull-down option, or 48048 Hz and
+// the pull-down option); pulled up, as KivFile gives it for the same timecode.
+TEST_F(ScratchTest, PulledTimeReferencesAreExactToTheSample)
+{
+    struct {
+        const char* what;
+        bool transmitter;
+        uint8_t frameRateIndex;
+        int src;       // settings: output rate of transmitter segments (0 32000, 1 48000, 2 48048)
+        int timecode;  // settings: 0 pull-up, 1 as recorded, 2 pull-down
+        uint64_t reference;
+    } cases[] = {
+        {"recorder 29.97", false, 3, 1, 1, 1729728000},
+        {"recorder 25 pulled up", false, 2, 1, 0, 1729728000},
+        {"recorder 25 pulled down", false, 2, 1, 2, 1726273726},
+        {"recorder 29.97 pulled down", false, 3, 1, 2, 1728000000},
+        {"transmitter 29.97 at 48000", true, 3, 1, 1, 1729728000},
+        {"transmitter 29.97 at 48000 pulled down", true, 3, 1, 2, 1728000000},
+        {"transmitter 25 at 48048 pulled down", true, 2, 2, 2, 1729728000},
+        {"transmitter 25 at 32000 pulled up", true, 2, 0, 0, 1153152000},
+    };
+    const uint64_t tenHours = 10ull * 3600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuiReset();
+        DiskResetAll();
+        const std::string root = ScratchDir(std::string("pull_") + c.what);
+        SETTINGS s = MirrorSettings(root, 0, 1, SETTINGS_ALL_TRACKS);
+        s.src = c.src;
+        s.timecode = c.timecode;
+        std::string path;
+        if (c.transmitter) {
+            ULK_CARD_SPEC card = TransmitterCard(false, 0, "TXA", 4);
+            card.recordings[0].frameRateIndex = c.frameRateIndex;
+            card.recordings[0].timeCode = (uint32_t)(tenHours * 32000);
+            std::filesystem::create_directories(s.outpath);
+            ASSERT_EQ(LoadTransmitterCard(JoinPath(root, "ulk"), card, s), 0) << gGui.LogText();
+            path = JoinPath(JoinPath(JoinPath(root, "out"), "TXA"), "12051900_100000_TXA_001.WAV");
+        } else {
+            CARD_SPEC card = MirrorCard();
+            card.folders[0].entries[0].frameRateIndex = c.frameRateIndex;
+            card.folders[0].entries[0].timeCode = tenHours * 48000;
+            ASSERT_EQ(MirrorLoad(root, card, s), 0) << gGui.LogText();
+            path = MirrorOut(root, "DAY1001.WAV");
+        }
+        ASSERT_EQ(MirrorConvert(s), 0) << gGui.LogText();
+        const ULK_WAV w = UlkReadWav(path);
+        ASSERT_TRUE(w.ok);
+        EXPECT_EQ(w.timeReference, c.reference);
+        // The iXML copy says the same.
+        EXPECT_NE(w.ixml.find("<BWF_TIME_REFERENCE_LOW>" + std::to_string(c.reference) + "<"), std::string::npos)
+            << w.ixml;
+    }
+}
+
+// The report line of a transmitter segment cut by a timecode window (at 25 fps): its
+// Duration is that of the samples converted whenever either end is set; its TimeCode the
+// segment's start unless the window starts inside it.
+TEST_F(ScratchTest, ReportDurationFollowsTheWindow)
+{
+    struct {
+        const char* what;
+        const char* start;
+        const char* end;
+        const char* timecode;  // the report's TimeCode cell; NULL: not checked here
+        const char* duration;
+    } cases[] = {
+        {"no window", "", "", "11:00:00:00", "0.4m"},                   // 23 s
+        {"end only", "", "11:00:10:00", "11:00:00:00", "0.2m"},         // 10 s
+        {"end behind the segment", "", "12:00:00:00", "11:00:00:00", "0.4m"},
+        {"start and end", "11:00:05:00", "11:00:20:00", NULL, "0.2m"},  // 15 s less the lead: 14 s
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuiReset();
+        DiskResetAll();
+        const std::string root = ScratchDir(std::string("window_") + c.what);
+        const SETTINGS s = MirrorSettings(root, 0, 1, SETTINGS_ALL_TRACKS);
+        ULK_CARD_SPEC card = TransmitterCard(false, 0, "TXA", 4);
+        card.recordings[0].audioSectors = 2000;  // 2000 x 368 samples
+        std::filesystem::create_directories(s.outpath);
+        ASSERT_EQ(LoadTransmitterCard(JoinPath(root, "ulk"), card, s), 0) << gGui.LogText();
+        ASSERT_EQ(MirrorConvert(s, c.start, c.end), 0) << gGui.LogText();
+        const std::vector<std::string> lines =
+            TextLines(JoinPath(JoinPath(JoinPath(root, "out"), "TXA"), "SoundReport_TXA.csv"));
+        ASSERT_EQ(lines.size(), 3u);
+        const std::string& line = lines[2];
+        const std::string cells = std::string(",\"12051900\",\"") + c.duration + "\",48000,";
+        if (c.timecode)
+            EXPECT_EQ(line.rfind("1,TXA001.WAV,1,25," + std::string(c.timecode) + cells, 0), 0u) << line;
+        else
+            EXPECT_EQ(CountIn(line, cells), 1) << line;
+    }
 }
 
 // A recording that took every cluster of the ring keeps what the next one left of it: its

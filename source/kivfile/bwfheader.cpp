@@ -124,13 +124,27 @@ int IsPullFrame(int32_t frameRateIndex)
     return frameRateIndex == 0 || frameRateIndex == 3;
 }
 
-// Truncation toward zero, kept inside int64 for absurd card values.
-int64_t Scaled(int64_t t, double factor)
+// t x num / den truncated toward zero, in integers: 1.001 has no exact binary fraction, and
+// a product in doubles puts every whole thousand of samples one sample early. Split into
+// quotient and remainder so that no product leaves int64; a result that int64 cannot hold
+// (an absurd card value) keeps t.
+int64_t Scaled(int64_t t, int64_t num, int64_t den)
 {
-    const double v = (double)t * factor;
-    if (v >= 9.2e18 || v <= -9.2e18)
+    const int64_t q = t / den, r = t % den;
+    if (num > den && (q > (INT64_MAX - num) / num || q < (INT64_MIN + num) / num))
         return t;
-    return (int64_t)v;
+    return q * num + r * num / den;
+}
+
+// The 0.1 percent pulls of the time reference.
+int64_t PulledUp(int64_t t)
+{
+    return Scaled(t, 1001, 1000);
+}
+
+int64_t PulledDown(int64_t t)
+{
+    return Scaled(t, 1000, 1001);
 }
 
 int64_t OffsetSamples(uint32_t rate, int32_t offsetMs)
@@ -160,9 +174,9 @@ uint64_t SarnTimeReference(const GENERIC_DIR* e, const MIRROR_CONFIG* cfg)
     int64_t t = tc;
     const int up = cfg->pullUp || (IsPullFrame(e->FrameRateIndex) && IsStandardRate(e->SampleRate));
     if (up)
-        t = Scaled(t, 1.001);
+        t = PulledUp(t);
     if (cfg->pullDown)
-        t = Scaled(t, 0.999000999000999);
+        t = PulledDown(t);
     if (up && cfg->pullDown)
         t = tc;
     if (cfg->tcOffset) {
@@ -183,9 +197,9 @@ uint64_t UlkTimeReference(const GENERIC_DIR* e)
     const int standard = IsStandardRate(rate);
     int64_t t = tc;
     if (mcfg.pullUp || pullFrame || !standard)
-        t = Scaled(t, 1.001);
+        t = PulledUp(t);
     if (mcfg.pullDown)
-        t = Scaled(t, 0.999000999000999);
+        t = PulledDown(t);
     if (mcfg.pullDown && (mcfg.pullUp || (pullFrame && standard)))
         t = tc;
     t = WrapToDay(t, rate);

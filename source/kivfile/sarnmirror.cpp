@@ -405,10 +405,6 @@ int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENE
     }
     KivMakeDir(sub);
 
-    char reportName[sizeof folder[0].Name + 1];
-    FolderName(reportName, (int32_t)sizeof reportName, folderNum);
-    AppendSoundReportFile(reportName, bits, entry, (int32_t)entry->SampleRate);
-
     LameEncoder encoder;
     out.encoder = &encoder;
     if (type == MIRROR_BWF_POLY) {
@@ -553,7 +549,14 @@ int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENE
         if (byteSum != expected)
             FinishFiles(&out, names, headerSize, closeFailed);
         ProgressItemEnd();
-        return closeFailed ? -1 : 1;
+        if (closeFailed)
+            return -1;
+        // The report names only files that are complete: a segment that fails or is
+        // stopped leaves no line.
+        char reportName[sizeof folder[0].Name + 1];
+        FolderName(reportName, (int32_t)sizeof reportName, folderNum);
+        AppendSoundReportFile(reportName, bits, entry, (int32_t)entry->SampleRate);
+        return 1;
     }
 
 cancel:

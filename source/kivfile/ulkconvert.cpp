@@ -462,8 +462,9 @@ static int ConvertSector(ULK_RUN* run, uint32_t lba)
 }
 
 // The sound report's line; the entry shows the window's start and length at the output
-// rate when a start timecode is set.
-static void ReportSegment(const ULK_RUN* run, int64_t start, int64_t samples, uint32_t timecode)
+// rate when a start timecode is set, and the window's length alone when only an end
+// timecode is (the segment's start is then the file's).
+static void ReportSegment(const ULK_RUN* run, int64_t start, int64_t end, int64_t samples, uint32_t timecode)
 {
     GENERIC_DIR* e = run->entry;
     const uint64_t keptTimeCode = e->TimeCode, keptChunks = e->SizeChunks;
@@ -473,6 +474,8 @@ static void ReportSegment(const ULK_RUN* run, int64_t start, int64_t samples, ui
         e->TimeCode = TimecodeAdd64((uint64_t)timecode * (uint64_t)mcfg.rate / inRate, 0, (uint32_t)mcfg.rate);
         e->SizeChunks = (uint64_t)samples * (uint64_t)mcfg.rate / inRate / e->SamplesPerChunk;
         e->SampleRate = (uint32_t)mcfg.rate;
+    } else if (end != ULK_WINDOW_END) {
+        e->SizeChunks = (uint64_t)samples / e->SamplesPerChunk;
     }
     char name[sizeof folder[0].Name + 1] = "";
     if (run->folderNum >= 0 && run->folderNum < MAX_FOLDERS)
@@ -641,6 +644,6 @@ int Ulk2WAV(int folderNum, int segment, int bits, uint64_t maxFileSize, GENERIC_
         r = -1;
     ProgressItemEnd();
     if (r > 0)
-        ReportSegment(&run, start, samples, timecode);
+        ReportSegment(&run, start, end, samples, timecode);
     return r;
 }

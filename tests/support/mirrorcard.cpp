@@ -94,11 +94,13 @@ int AddSource(const std::string& folder, const SETTINGS& settings)
     return r;
 }
 
-int MirrorConvert(const SETTINGS& settings)
+int MirrorConvert(const SETTINGS& settings, const std::string& startTc, const std::string& endTc)
 {
     CommandFlagsReset();
     cmdFlags.settings = settings;
     cmdFlags.convert = 1;
+    snprintf(cmdFlags.startTimecode, sizeof cmdFlags.startTimecode, "%s", startTc.c_str());
+    snprintf(cmdFlags.endTimecode, sizeof cmdFlags.endTimecode, "%s", endTc.c_str());
     return KIVmain();
 }
 

@@ -30,8 +30,9 @@ int MirrorLoad(const std::string& root, const CARD_SPEC& card, const SETTINGS& s
 // Loads the card folder as a front end's "Add source" does and selects every segment;
 // KIVmain's result.
 int AddSource(const std::string& folder, const SETTINGS& settings);
-// Converts the selected segments as a front end's "Convert" does; KIVmain's result.
-int MirrorConvert(const SETTINGS& settings);
+// Converts the selected segments as a front end's "Convert" does, with the timecode window's
+// texts (empty: not set); KIVmain's result.
+int MirrorConvert(const SETTINGS& settings, const std::string& startTc = "", const std::string& endTc = "");
 // Settings of a test run: output into <root>/out.
 SETTINGS MirrorSettings(const std::string& root, int outtype, int bitdepth, int tracks);
 
