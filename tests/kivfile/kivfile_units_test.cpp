@@ -439,6 +439,15 @@ TEST_F(Header, TimeReferenceAndRates)
         EXPECT_EQ(c.ref, TimeRef()) << c.rate << " " << c.index;
         EXPECT_NE(std::string::npos, Ixml().find(std::string("<TIMECODE_RATE>") + c.ixmlRate));
     }
+    // The bext field keeps bits 32 to 39, the iXML high word bits 32 to 55.
+    e.SampleRate = 32000;
+    e.TimeCode = 0xFF12345678ABCDEFull;
+    sw.pullUp = sw.pullDown = 0;
+    KF_MakeBWFheader(b, "F001", 1, 24, -1, &e, &sw);
+    EXPECT_EQ(0x5678ABCDEFull, TimeRef());
+    EXPECT_NE(std::string::npos, Ixml().find("<BWF_TIME_REFERENCE_LOW>2024525295</BWF_TIME_REFERENCE_LOW>\r"
+                                             "<BWF_TIME_REFERENCE_HIGH>1193046</BWF_TIME_REFERENCE_HIGH>\r"))
+        << Ixml();
 }
 
 TEST_F(Header, ScanEntryAndHostileTexts)
