@@ -302,11 +302,13 @@ void DumpSectors(uint32_t first, uint32_t count)
     const uint32_t clusters = count / KF_CLUSTER_SECTORS + 1;
     uint32_t failed = 0, lba = start;
     for (uint32_t k = 0; k < clusters; k++, lba += KF_CLUSTER_SECTORS) {
-        if (ReadSectors(lba, KF_CLUSTER_SECTORS) != 1) {
-            // The file keeps its offsets: an unread cluster is zeros, not the one before.
+        // The file keeps its offsets: what could not be read is zeros, not the cluster
+        // before; a short read keeps the sectors it brought.
+        const int r = ReadSectors(lba, KF_CLUSTER_SECTORS);
+        if (r != 1)
             failed++;
+        if (r < 0)
             memset(gSectorBuf, 0, KF_CLUSTER_BYTES);
-        }
         if (gRev->dumpSwapsWords && first != 0)
             SwapBytePairs(gSectorBuf, KF_CLUSTER_BYTES);
         if (MDCIO_Write(h, gSectorBuf, KF_CLUSTER_BYTES) != KF_CLUSTER_BYTES) {
@@ -320,5 +322,6 @@ void DumpSectors(uint32_t first, uint32_t count)
     printf("dumped %1.1f Mbytes (%d clusters) (sectors 0x%08X thru 0x%08X\n", good * 65536.0 / 1e6, (int)good, first,
            lba - KF_CLUSTER_SECTORS);
     if (failed)
-        printf("%d of %d clusters could not be read and are zeros in Dump.bin\n", (int)failed, (int)clusters);
+        printf("%d of %d clusters could not be read whole; what could not be read is zeros in Dump.bin\n", (int)failed,
+               (int)clusters);
 }
