@@ -140,7 +140,15 @@ int ReadSectors(uint32_t lba, uint32_t count)
         return -1;
     }
     gLastReadBytes = VOL_Read(gVolume, gSectorBuf, bytes);
+    // Behind a short read the buffer holds zeros, never the bytes of an earlier read.
+    if (gLastReadBytes < bytes)
+        memset(gSectorBuf + gLastReadBytes, 0, bytes - gLastReadBytes);
     return gLastReadBytes == bytes ? 1 : 0;
+}
+
+uint32_t ReadSectorsBytes(void)
+{
+    return gLastReadBytes;
 }
 
 int ReadSectorsTo(uint8_t* dest, uint32_t lba, uint32_t count)

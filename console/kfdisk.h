@@ -50,8 +50,11 @@ extern FILE* gLogFile;
 // Ends the process with the code after flushing what was printed.
 [[noreturn]] void KF_Exit(int code);
 
-// 1 when all bytes came, 0 on a short or failed read, -1 when refused.
+// 1 when all bytes came, 0 on a short or failed read (what did not come reads as zeros),
+// -1 when refused.
 int ReadSectors(uint32_t lba, uint32_t count);
+// The bytes the last ReadSectors brought (0 after a refusal).
+uint32_t ReadSectorsBytes(void);
 // ReadSectors, then copies what was read (never more) to dest; the rest of the count*512
 // bytes of dest are zeroed. Returns the ReadSectors result.
 int ReadSectorsTo(uint8_t* dest, uint32_t lba, uint32_t count);

@@ -227,7 +227,7 @@ int32_t KF_MakeBWFheader(uint8_t* b, const char* tapeName, int32_t segment, int3
     Append(&tail, 0, "<BWF_ORIGINATION_DATE>%04d-%02d-%02d</BWF_ORIGINATION_DATE>\r", year, month, day);
     Append(&tail, 0, "<BWF_ORIGINATION_TIME>%02d-%02d-%02d</BWF_ORIGINATION_TIME>\r", hour, minute, second);
     Append(&tail, 0, "<BWF_TIME_REFERENCE_LOW>%u</BWF_TIME_REFERENCE_LOW>\r", (uint32_t)timeRef);
-    Append(&tail, 0, "<BWF_TIME_REFERENCE_HIGH>%u</BWF_TIME_REFERENCE_HIGH>\r", (uint32_t)(timeRef >> 32) & 0xFF);
+    Append(&tail, 0, "<BWF_TIME_REFERENCE_HIGH>%u</BWF_TIME_REFERENCE_HIGH>\r", (uint32_t)(timeRef >> 32) & 0xFFFFFF);
     Append(&tail, 0, "<BWF_VERSION>1.0</BWF_VERSION>\r");
     Append(&tail, 0, "<BWF_CODING_HISTORY>A=PCM,F=%u,W=%d,M=%d,T=%s</BWF_CODING_HISTORY>\r", rate, bits, channels,
            kProgram);

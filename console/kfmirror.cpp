@@ -247,20 +247,29 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
                                      : (uint64_t)m.d * (KF_HEADER_BYTES + (uint64_t)m.b * e->SizeSamples);
     const uint64_t step = expected / 100;
     uint64_t total = 0, passings = 0;
-    int digits = 0, readErrors = 0, failed = 0;
+    int digits = 0, refused = 0, unreadable = 0, failed = 0;
 
     for (uint64_t k = 0; k < clusters && !failed; k++) {
         const int r = ReadSectors(gSrcLBA, KF_CLUSTER_SECTORS);
+        // A cluster that cannot be read is silence but for the bytes a short read brought,
+        // never the audio of the one before; one whose header did not come whole is read
+        // under the saved header. Only refusals (reads that cannot lead anywhere) count
+        // towards the cancel: a disk with bad sectors is mirrored to its end.
         if (r != 1) {
-            // A cluster that cannot be read is silence, never the audio of the one before.
-            readErrors++;
+            unreadable++;
             ErrorMessage("X");
+        }
+        if (r < 0)
+            refused++;
+        if (r < 0 || ReadSectorsBytes() < KF_AUDIO_HEADER_BYTES) {
             memset(gSectorBuf, 0, KF_CLUSTER_BYTES);
             KF_Wr32(gSectorBuf, 0x99999999u);
         }
         KF_AUDHDR h;
         KF_ReadAudHdr(gSectorBuf, &h);
-        if (h.Form == KF_FORM_NATIVE)
+        // Only the marker says the recorder wrote the cluster's samples interleaved; an
+        // unmarked header keeps its own file type.
+        if (h.Form == KF_FORM_NATIVE && h.Marker == KF_MARKER)
             h.FileType = 10;
         if (h.NextLBA != gSrcLBA + KF_CLUSTER_SECTORS)
             gNonLinearLBAcount++;
@@ -288,7 +297,7 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
         // Whole 32 KB pieces go out in one write each time; a cancel, which nothing during
         // the writing can change, comes after the first piece as it would piece by piece.
         uint32_t pieces = RingDistance(KF_RING_BYTES, m.writePos, m.readPos) / KF_WRITE_PIECE;
-        const int cancel = !gRun.running || readErrors > 3;
+        const int cancel = !gRun.running || refused > 3;
         if (cancel && pieces > 1)
             pieces = 1;
         if (pieces) {
@@ -333,6 +342,8 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
     if (!CloseAll(&m))
         failed = 1;
     LogMessage(" %1.1fMB ", (double)total / 1e6);
+    if (unreadable)
+        LogMessage("(%d of %d clusters could not be read whole: silence in their place) ", unreadable, (int)clusters);
     LogMessage("\n");
     return failed ? -1 : 1;
 }

@@ -69,7 +69,7 @@ int FillDirWithRecoveredInfo(int n, int segment, uint32_t first, uint32_t end)
 
 int RebuildSarnDirectory(int n)
 {
-    if (n < 1 || n > KF_MAX_FOLDERS)
+    if (n < 1 || n > KF_MAX_FOLDERS + 1)
         return 0;
     FOLDER_INFO* f = &gFolders[n];
     const uint64_t base = FolderBaseLBA(n);
@@ -93,10 +93,11 @@ int RebuildSarnDirectory(int n)
     for (; lba > 0x3000 && lba < last && lba < 0x0FF00000; lba += KF_CLUSTER_SECTORS, clusters++) {
         if (clusters % 51 == 0)
             ErrorMessage("\r Seg%03d: %1.1fMB  ", current, (double)(lba - segStart) * KF_SECTOR / 1e6);
+        // A header that cannot be read is one more bad cluster: the walk ends only after a
+        // run of them, as the segment may go on behind a bad sector.
         KF_AUDHDR h;
-        if (!ReadHeader((uint32_t)lba, &h, "error: RebuildSarnDirectory : LBA=0x%08X\n"))
-            break;
-        if (!Valid(h) || h.SegNum > 250) {
+        const int readable = ReadHeader((uint32_t)lba, &h, "error: RebuildSarnDirectory : LBA=0x%08X\n");
+        if (!readable || !Valid(h) || h.SegNum > 250) {
             errors++;
             if (++badRun > 2)
                 break;
@@ -146,10 +147,12 @@ int TestAudioInFolder(int n)
                 LogMessage("End of folder found too soon\n");
                 break;
             }
+            // A cluster whose header cannot be read is one more error; the segment goes on.
             KF_AUDHDR h;
-            if (lba > 0xFFFFFFFFu || !ReadHeader((uint32_t)lba, &h, "read error: TestAudioInFolder LBA=0x%08X\n"))
-                break;
-            if (!Valid(h) || h.SegNum != i || h.ChannelCount != e->ChannelCount || h.ChannelMask != e->ChMask) {
+            const int readable =
+                lba <= 0xFFFFFFFFu && ReadHeader((uint32_t)lba, &h, "read error: TestAudioInFolder LBA=0x%08X\n");
+            if (!readable || !Valid(h) || h.SegNum != i || h.ChannelCount != e->ChannelCount ||
+                h.ChannelMask != e->ChMask) {
                 errors++;
                 LogMessage("\n*error @ LBA=0x%08X delta=%08d  ", (uint32_t)lba, (int)(k * KF_CLUSTER_SECTORS));
             }
@@ -165,7 +168,7 @@ int TestAudioInFolder(int n)
 
 void RunFolders(void)
 {
-    for (int n = gRun.startFolder; n <= gRun.endFolder && n <= KF_MAX_FOLDERS; n++) {
+    for (int n = gRun.startFolder; n <= gRun.endFolder && n <= KF_MAX_FOLDERS + 1; n++) {
         if (gRun.recover) {
             LogMessage("---Recovering Folder %03d---\n", n);
             const int found = RebuildSarnDirectory(n);

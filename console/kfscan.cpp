@@ -139,11 +139,16 @@ int64_t FindDiskInfo(uint8_t* dest)
     return -1;
 }
 
-int64_t FindFirstAudHdr(KF_AUDHDR* h, uint32_t start)
+int64_t FindFirstAudHdr(KF_AUDHDR* h, uint32_t start, uint32_t diskInfoLBA)
 {
     for (uint64_t lba = start; lba < (uint64_t)start + 1000000 && lba <= 0xFFFFFFFFu; lba++) {
         if (ReadSectors((uint32_t)lba, 1) != 1)
             return -1;
+        // The disk information carries the clusters' magic, and in one of the orders the
+        // reader tries its own LBA stands where a header's sample rate does: taken for the
+        // first header it would shift every LBA of the disk.
+        if (lba == diskInfoLBA)
+            continue;
         KF_ReadAudHdr(gSectorBuf, h);
         if (gRev->firstHeaderLoose) {
             if (h->MagicNumber == KF_MAGIC_DISK && h->SegNum <= 512)
@@ -188,16 +193,19 @@ int ScanV3DiskClusters(void)
         return -1;
     const uint32_t ownLBA = KF_Rd32(gDiskInfo + 16);
     gLbaOffset += (int64_t)ownLBA - found;
+    // The volume sector of the disk information: the searches and the scan pass it by at
+    // whatever LBA the offset then gives it.
+    const int64_t infoSector = (int64_t)ownLBA - gLbaOffset;
     const uint32_t capacity = KF_Rd32(gDiskInfo + 12);
     LogMessage("  Capacity=%3.1f GB\n", (double)capacity * 512 / 1e9);
     gCapacityLBA = capacity;
 
     const uint32_t firstAudio = KF_Rd32(gDiskInfo + 32);
     KF_AUDHDR h;
-    int64_t lba = FindFirstAudHdr(&h, firstAudio);
+    int64_t lba = FindFirstAudHdr(&h, firstAudio, (uint32_t)(infoSector + gLbaOffset));
     if (lba >= 0) {
         gLbaOffset += (int64_t)h.ThisLBA - lba;
-        lba = FindFirstAudHdr(&h, firstAudio);
+        lba = FindFirstAudHdr(&h, firstAudio, (uint32_t)(infoSector + gLbaOffset));
     }
     if (lba < 0) {
         LogMessage("Could not Find Audio LBA\n");
@@ -218,7 +226,7 @@ int ScanV3DiskClusters(void)
             break;
         // The disk information sector can lie on the cluster grid, and it carries the
         // clusters' magic: it is never a cluster.
-        if (l == ownLBA)
+        if ((int64_t)l == infoSector + gLbaOffset)
             continue;
         const uint8_t* s = gSectorBuf;
         if (!IsTag(s[0]) || !IsTag(s[1]))
@@ -294,11 +302,13 @@ void DumpSectors(uint32_t first, uint32_t count)
     const uint32_t clusters = count / KF_CLUSTER_SECTORS + 1;
     uint32_t failed = 0, lba = start;
     for (uint32_t k = 0; k < clusters; k++, lba += KF_CLUSTER_SECTORS) {
-        if (ReadSectors(lba, KF_CLUSTER_SECTORS) != 1) {
-            // The file keeps its offsets: an unread cluster is zeros, not the one before.
+        // The file keeps its offsets: what could not be read is zeros, not the cluster
+        // before; a short read keeps the sectors it brought.
+        const int r = ReadSectors(lba, KF_CLUSTER_SECTORS);
+        if (r != 1)
             failed++;
+        if (r < 0)
             memset(gSectorBuf, 0, KF_CLUSTER_BYTES);
-        }
         if (gRev->dumpSwapsWords && first != 0)
             SwapBytePairs(gSectorBuf, KF_CLUSTER_BYTES);
         if (MDCIO_Write(h, gSectorBuf, KF_CLUSTER_BYTES) != KF_CLUSTER_BYTES) {
@@ -312,5 +322,6 @@ void DumpSectors(uint32_t first, uint32_t count)
     printf("dumped %1.1f Mbytes (%d clusters) (sectors 0x%08X thru 0x%08X\n", good * 65536.0 / 1e6, (int)good, first,
            lba - KF_CLUSTER_SECTORS);
     if (failed)
-        printf("%d of %d clusters could not be read and are zeros in Dump.bin\n", (int)failed, (int)clusters);
+        printf("%d of %d clusters could not be read whole; what could not be read is zeros in Dump.bin\n", (int)failed,
+               (int)clusters);
 }

@@ -27,8 +27,9 @@ extern int gMaxUsedDscanIndex;
 
 // The LBA where the disk information was found (its normalised sector copied to dest), or -1.
 int64_t FindDiskInfo(uint8_t* dest);
-// The first LBA from start whose header passes the first-header test, or -1.
-int64_t FindFirstAudHdr(KF_AUDHDR* h, uint32_t start);
+// The first LBA from start whose header passes the first-header test, or -1. The sector at
+// diskInfoLBA (the disk information's own) is never taken.
+int64_t FindFirstAudHdr(KF_AUDHDR* h, uint32_t start, uint32_t diskInfoLBA);
 // The row for this segment, or -1 when the table has no room.
 int FindDscanEntry(int last, uint32_t fileID, uint32_t segNum);
 // MaxUsedDscanIndex after the mirror, or -1.

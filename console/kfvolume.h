@@ -13,6 +13,10 @@
 typedef intptr_t KF_HANDLE;
 #define KF_BAD_HANDLE ((KF_HANDLE)-1)
 
+// C linkage, so that one name stands for each operation at link time: the tests put a disk
+// with bad sectors under the tool by wrapping the seek and the read there.
+extern "C" {
+
 // The system's geometry record as bytes: cylinders (64 bits), media type, tracks per cylinder,
 // sectors per track, bytes per sector (32 bits each), little-endian.
 #define KF_GEOMETRY_RECORD 24
@@ -45,5 +49,7 @@ int FILE_Close(KF_HANDLE h);
 int FILE_Delete(const char* path);
 // Creates a folder; one that exists already is no failure. 1 on success.
 int DIR_Create(const char* path);
+
+} // extern "C"
 
 #endif

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kffaults.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -63,16 +65,30 @@ static HANDLE Inheritable(const std::string& path)
 }
 #endif
 
-// The program of the revision, beside KivFile.
-static std::string Program(int revision)
+// The program of the revision: KivFile and its earlier revisions beside it, or the ones over
+// a faulty volume beside KivFileFaulty_509.
+static std::string Program(int revision, bool faulty)
 {
-    std::string exe = KIVFILE_EXE;
-    if (revision == 509)
+    std::string exe = faulty ? KIVFILE_FAULTY_EXE : KIVFILE_EXE;
+    if (revision == 509 && !faulty)
         return exe;
     const size_t slash = exe.find_last_of('/');
     const size_t dot = exe.find('.', slash);
     const std::string suffix = dot == std::string::npos ? "" : exe.substr(dot);
-    return exe.substr(0, slash + 1) + "KivFile_" + std::to_string(revision) + suffix;
+    return exe.substr(0, slash + 1) + (faulty ? "KivFileFaulty_" : "KivFile_") + std::to_string(revision) + suffix;
+}
+
+// Sets or clears a variable of the environment the program inherits.
+static void SetEnvironment(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    SetEnvironmentVariableA(name, value.empty() ? NULL : value.c_str());
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
 }
 
 #ifdef _WIN32
@@ -108,14 +124,17 @@ static int LaunchOnce(const std::string& dir, const std::string& cmd, const std:
 }
 #endif
 
-KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision)
+KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision,
+                       const std::string& badSectors)
 {
     KF_TOOL_RESULT r;
     std::string launchError;
+    const std::string program = Program(revision, !badSectors.empty());
+    SetEnvironment(KFT_BAD_SECTORS_ENV, badSectors);
     const std::string outPath = (fs::path(dir) / "..").string() + "/kft_stdout.txt";
     const std::string errPath = (fs::path(dir) / "..").string() + "/kft_stderr.txt";
 #ifdef _WIN32
-    std::string cmd = "\"" + WindowsPath(Program(revision)) + "\"";
+    std::string cmd = "\"" + WindowsPath(program) + "\"";
     for (const std::string& a : args)
         cmd += " " + a;
     // The tool never ends with -1 and always prints its banner first. Under a busy Wine a
@@ -130,13 +149,14 @@ KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& a
 #else
     if (!args.empty() && args[0].size() == 2 && args[0][1] == ':')
         setenv(("KIVFILE_DRIVE_" + args[0].substr(0, 1)).c_str(), KFT_DriveImagePath().c_str(), 1);
-    std::string cmd = "cd '" + dir + "' && '" + Program(revision) + "'";
+    std::string cmd = "cd '" + dir + "' && '" + program + "'";
     for (const std::string& a : args)
         cmd += " '" + a + "'";
     cmd += " >'" + outPath + "' 2>'" + errPath + "'";
     const int status = system(cmd.c_str());
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+    SetEnvironment(KFT_BAD_SECTORS_ENV, "");
     r.out = KFT_ReadText(outPath);
     r.err = KFT_ReadText(errPath) + launchError;
     return r;

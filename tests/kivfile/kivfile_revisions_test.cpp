@@ -15,18 +15,19 @@ namespace {
 
 const uint32_t kAudio = 0x3000;
 
-KFI_DISK Disk(KFI_LAYOUT layout, uint32_t infoLBA)
+// Two segments from the cluster at `from` on (the audio area starts at kAudio all the same).
+KFI_DISK Disk(KFI_LAYOUT layout, uint32_t infoLBA, uint32_t from = kAudio)
 {
     KFI_DISK d;
     d.layout = layout;
     d.diskInfoLBA = infoLBA;
     KFI_SEGMENT s;
     s.segNum = 1, s.fileID = 0x2001, s.channels = 2, s.chMask = 0x3;
-    s.lbas = {kAudio + 128 * 3, kAudio, kAudio + 128};
+    s.lbas = {from + 128 * 3, from, from + 128};
     d.segments.push_back(s);
     s = KFI_SEGMENT();
     s.segNum = 2, s.fileID = 0x2002, s.channels = 3, s.chMask = 0x8801, s.rate = 96000, s.firstSample = 77;
-    KFI_Linear(&s, kAudio + 128 * 6, 2);
+    KFI_Linear(&s, from + 128 * 6, 2);
     d.segments.push_back(s);
     return d;
 }
@@ -65,6 +66,9 @@ struct Revisions : ::testing::Test {
 
 TEST_F(Revisions, EachRevisionOnTheDiskItExpects)
 {
+    // Recordings from 76288 on leave the audio area's start empty: the first header lies
+    // behind the disk information, which every revision's search must pass by.
+    const uint32_t behind = kAudio + 128 * 500;
     struct {
         int revision;
         KFI_LAYOUT layout;
@@ -72,19 +76,24 @@ TEST_F(Revisions, EachRevisionOnTheDiskItExpects)
         int probeAs;
         const char* polyName; // segment 1's file
         const char* progress;
+        uint32_t from;        // the first cluster of the recordings
     } cases[] = {
-        {505, KFI_BOTH, 70735, -1, "F001/F001001.wav", "Current Seg = 001 (0MB) "},
-        {506, KFI_BOTH, 300000, -1, "F001/F001001.wav", "Current Seg = 001 (0MB) "},
+        {505, KFI_BOTH, 70735, -1, "F001/F001001.wav", "Current Seg = 001 (0MB) ", kAudio},
+        {506, KFI_BOTH, 300000, -1, "F001/F001001.wav", "Current Seg = 001 (0MB) ", kAudio},
         // 5.08 reads marked records as they are, and unmarked ones swapped and reversed
         // whatever the probe word says.
-        {508, KFI_NATIVE, 32896, -1, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) "},
-        {508, KFI_BOTH, 32896, KFI_PAIRS, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) "},
-        {508, KFI_BOTH, 400000, -1, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) "},
+        {508, KFI_NATIVE, 32896, -1, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) ", kAudio},
+        {508, KFI_BOTH, 32896, KFI_PAIRS, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) ", kAudio},
+        {508, KFI_BOTH, 400000, -1, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) ", kAudio},
+        {505, KFI_BOTH, 70735, -1, "F001/F001001.wav", "Current Seg = 001 (0MB) ", behind},
+        {506, KFI_BOTH, 70735, -1, "F001/F001001.wav", "Current Seg = 001 (0MB) ", behind},
+        {508, KFI_BOTH, 32896, -1, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) ", behind},
+        {508, KFI_NATIVE, 32896, -1, "F001/F001_001.wav", "Current Seg = 001 ( 0MB) ", behind},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.revision << " case " << n);
-        KFI_DISK d = Disk(c.layout, c.infoLBA);
+        KFI_DISK d = Disk(c.layout, c.infoLBA, c.from);
         d.probeAs = c.probeAs;
         const KF_TOOL_RESULT r = Run(c.revision, d, {"Y:", "-24"}, "rev" + std::to_string(n++));
         ASSERT_EQ(0, r.exitCode) << r.out << r.err;

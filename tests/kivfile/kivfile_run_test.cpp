@@ -23,29 +23,43 @@ uint32_t Rd32(const std::vector<uint8_t>& b, size_t at)
 
 const uint32_t kAudio = 0x3000;
 
-// Four segments: a linear one, a fragmented chain, one whose clusters lie in reverse order
-// on the disk, and one of three tracks spread over the mask.
-KFI_DISK StandardDisk(KFI_LAYOUT layout)
+// Four segments from the cluster at `from` on: a linear one, a fragmented chain, one whose
+// clusters lie in reverse order on the disk, and one of three tracks spread over the mask.
+KFI_DISK StandardDisk(KFI_LAYOUT layout, uint32_t from = kAudio)
 {
     KFI_DISK d;
     d.layout = layout;
     KFI_SEGMENT s;
     s.segNum = 1, s.fileID = 0x1001, s.channels = 2, s.chMask = 0x3;
-    KFI_Linear(&s, kAudio, 3);
+    KFI_Linear(&s, from, 3);
     d.segments.push_back(s);
     s = KFI_SEGMENT();
     s.segNum = 2, s.fileID = 0x1002, s.channels = 4, s.chMask = 0xF, s.firstSample = 1000;
-    s.lbas = {kAudio + 128 * 5, kAudio + 128 * 9, kAudio + 128 * 7};
+    s.lbas = {from + 128 * 5, from + 128 * 9, from + 128 * 7};
     d.segments.push_back(s);
     s = KFI_SEGMENT();
     s.segNum = 3, s.fileID = 0x1003, s.channels = 1, s.chMask = 0x1, s.rate = 96000;
-    s.lbas = {kAudio + 128 * 14, kAudio + 128 * 13, kAudio + 128 * 12};
+    s.lbas = {from + 128 * 14, from + 128 * 13, from + 128 * 12};
     d.segments.push_back(s);
     s = KFI_SEGMENT();
     s.segNum = 4, s.fileID = 0x1004, s.channels = 3, s.chMask = 0x2C, s.folderName = "Take 4";
-    KFI_Linear(&s, kAudio + 128 * 15, 2);
+    KFI_Linear(&s, from + 128 * 15, 2);
     d.segments.push_back(s);
     return d;
+}
+
+// Occurrences of c in text.
+size_t Count(const std::string& text, char c)
+{
+    return (size_t)std::count(text.begin(), text.end(), c);
+}
+
+// Frames [first, first + n) of 24-bit audio of `channels` tracks made silent.
+void Silence(std::vector<uint8_t>* audio, int channels, uint64_t first, uint64_t n)
+{
+    const size_t frame = 3 * (size_t)channels;
+    std::fill(audio->begin() + (std::ptrdiff_t)(first * frame), audio->begin() + (std::ptrdiff_t)((first + n) * frame),
+              0);
 }
 
 std::string Row(int i, const KFI_SEGMENT& s, uint32_t begin)
@@ -108,7 +122,96 @@ TEST_P(Layouts, ScanAndMirrorGetEverySegmentBack)
     EXPECT_EQ(std::string::npos, r.err.find("X")) << r.err;
 }
 
+TEST_P(Layouts, RecordingsBehindTheDiskInformation)
+{
+    // The audio area starts at 0x3000, but its first clusters are empty: the first header
+    // lies behind the disk information sector (65664), which the search must pass by.
+    const KFI_DISK d = StandardDisk(GetParam(), 65664 + 128 * 3);
+    const KF_TOOL_RESULT r = Run(d, {"X:"}, "behind" + std::to_string((int)GetParam()));
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
+    for (const KFI_SEGMENT& s : d.segments) {
+        char name[32];
+        snprintf(name, sizeof name, "F001/F001_%03d.wav", s.segNum);
+        ExpectWave(name, KFI_ExpectedAudio(s, 0xFFFFFF, -1, 24), s.channels);
+    }
+    EXPECT_NE(std::string::npos, r.out.find("ScanV3DiskClusters returned 3\n")) << r.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(KivFile, Layouts, ::testing::Values(KFI_NATIVE, KFI_PAIRS, KFI_BOTH, KFI_REVERSED));
+
+TEST_F(KivFileRun, UnmarkedHeadersKeepTheirFileType)
+{
+    // Headers in native order without the marker, over planar audio.
+    KFI_DISK d = StandardDisk(KFI_NATIVE);
+    d.segments[1].unmarked = true;
+    d.segments[2].unmarked = true;
+    const KF_TOOL_RESULT r = Run(d, {"X:"}, "unmarked");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    for (const KFI_SEGMENT& s : d.segments) {
+        char name[32];
+        snprintf(name, sizeof name, "F001/F001_%03d.wav", s.segNum);
+        ExpectWave(name, KFI_ExpectedAudio(s, 0xFFFFFF, -1, 24), s.channels);
+    }
+}
+
+TEST_F(KivFileRun, BadSectorsAreSilenceAndTheRunGoesOn)
+{
+    // Segment 1: five of its ten clusters hold a bad sector, which fails the cluster's read
+    // (the scan, reading only the header sector, sees them all). Segment 2: its last read
+    // stops short 100 sectors into the cluster, at a block boundary for two tracks.
+    struct {
+        int revision;
+        KFI_LAYOUT layout;
+        uint32_t infoLBA;
+        const char* name1;
+        const char* name2;
+    } cases[] = {
+        {509, KFI_NATIVE, 65664, "F001/F001_001.wav", "F001/F001_002.wav"},
+        {509, KFI_REVERSED, 65664, "F001/F001_001.wav", "F001/F001_002.wav"},
+        {508, KFI_BOTH, 32896, "F001/F001_001.wav", "F001/F001_002.wav"},
+        {505, KFI_BOTH, 70735, "F001/F001001.wav", "F001/F001002.wav"},
+    };
+    const int bad[] = {1, 2, 4, 5, 7};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.revision << " case " << n);
+        KFI_DISK d;
+        d.layout = c.layout;
+        d.diskInfoLBA = c.infoLBA;
+        KFI_SEGMENT s;
+        s.segNum = 1, s.fileID = 0x501, s.channels = 2, s.chMask = 0x3;
+        KFI_Linear(&s, kAudio, 10);
+        d.segments.push_back(s);
+        KFI_SEGMENT t;
+        t.segNum = 2, t.fileID = 0x502, t.channels = 2, t.chMask = 0x3;
+        KFI_Linear(&t, kAudio + 128 * 10, 2);
+        d.segments.push_back(t);
+        std::string list;
+        for (int k : bad)
+            list += std::to_string(s.lbas[k] + 5 - d.volumeStart) + ",";
+        list += std::to_string(t.lbas[1] + 100 - d.volumeStart) + "s";
+
+        dir = ScratchDir("badsectors" + std::to_string(n++));
+        ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+        const KF_TOOL_RESULT r = KFT_Run(dir, {"X:"}, c.revision, list);
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_EQ(6u, Count(r.err, 'X')) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("cancelling")) << r.out;
+        const uint32_t spc = KFI_SamplesPerCluster(2);
+        std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0x3, -1, 24);
+        for (int k : bad)
+            Silence(&audio, 2, (uint64_t)k * spc, spc);
+        ExpectWave(c.name1, audio, 2);
+        audio = KFI_ExpectedAudio(t, 0x3, -1, 24);
+        Silence(&audio, 2, spc + 266 * 32, spc - 266 * 32);
+        ExpectWave(c.name2, audio, 2);
+        EXPECT_NE(std::string::npos, r.out.find("(5 of 10 clusters could not be read whole: silence in their place) \n"))
+            << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("(1 of 2 clusters could not be read whole: silence in their place) \n"))
+            << r.out;
+    }
+}
 
 TEST_F(KivFileRun, DiskInformationFoundByTheSearch)
 {
@@ -219,18 +322,24 @@ TEST_F(KivFileRun, DumpOfTheVolumeStart)
               r.out.find("dumped 0.1 Mbytes (1 clusters) (sectors 0x00000000 thru 0x0000003F\n"))
         << r.out;
 
-    // A dump past the disk's end counts what it could not read and keeps its offsets.
+    // A dump past the disk's end counts what it could not read and keeps its offsets. Its
+    // last cluster but one is read short (the image ends 97 sectors into it) and keeps
+    // those sectors, the disk information among them; the last one is refused.
     d.capacity = 20000;
-    d.diskInfoLBA = 10000;
+    d.diskInfoLBA = 19950;
     const KF_TOOL_RESULT past = Run(d, {"X:", "-G20000"}, "dumppast");
     ASSERT_EQ(0, past.exitCode) << past.out << past.err;
     EXPECT_NE(std::string::npos, past.out.find("dumped 10.2 Mbytes (155 clusters) (sectors 0x00000000 thru "
-                                               "0x00004E3F\n2 of 157 clusters could not be read and are zeros "
-                                               "in Dump.bin\n"))
+                                               "0x00004E3F\n2 of 157 clusters could not be read whole; what "
+                                               "could not be read is zeros in Dump.bin\n"))
         << past.out;
     const std::vector<uint8_t> all = ReadBinaryFile(Path("Dump.bin"));
     ASSERT_EQ(157u * 65536, all.size());
-    EXPECT_TRUE(std::all_of(all.end() - 2 * 65536, all.end(), [](uint8_t v) { return v == 0; }));
+    const size_t info = 155u * 65536 + (19950 - 19903) * 512;
+    EXPECT_EQ(0x77, all[info]);
+    EXPECT_EQ(0x66, all[info + 1]);
+    EXPECT_EQ(19950u, Rd32(all, info + 16));
+    EXPECT_TRUE(std::all_of(all.begin() + (std::ptrdiff_t)info + 512, all.end(), [](uint8_t v) { return v == 0; }));
     EXPECT_TRUE(std::equal(cluster.begin(), cluster.end(), all.begin()));
 }
 
@@ -311,10 +420,7 @@ TEST_F(KivFileRun, FourRefusedReadsCancelOnlyThatSegment)
     d.segments.push_back(t);
     const KF_TOOL_RESULT r = Run(d, {"X:"}, "refused");
     ASSERT_EQ(0, r.exitCode) << r.out << r.err;
-    size_t xs = 0;
-    for (char c : r.err)
-        xs += c == 'X';
-    EXPECT_EQ(4u, xs) << r.err;
+    EXPECT_EQ(4u, Count(r.err, 'X')) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("MIRROR: cancelling file(s) <F001/F001_001.wav>\n")) << r.out;
     ExpectWave("F001/F001_002.wav", KFI_ExpectedAudio(t, 0xFFFFFF, -1, 24), 2);
     // The cancelled file says what it holds: the header and whole 32 KB pieces.

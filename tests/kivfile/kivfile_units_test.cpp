@@ -12,6 +12,7 @@
 
 #include "kfbytes.h"
 #include "kfdisk.h"
+#include "kffaults.h"
 #include "kfheader.h"
 #include "kfimage.h"
 #include "kfmirror.h"
@@ -90,6 +91,12 @@ TEST_F(Volume, ReadSectorsToCopiesOnlyWhatCame)
     EXPECT_EQ(0xEE, dest[1024]);
     EXPECT_EQ(-1, ReadSectorsTo(dest, 10, 1));
     EXPECT_EQ(std::vector<uint8_t>(512, 0), std::vector<uint8_t>(dest, dest + 512));
+    // In the sector buffer too, what a short read did not bring is zeros, not the last read's.
+    ASSERT_EQ(1, ReadSectors(63 + 200, 4));
+    EXPECT_EQ(0, ReadSectors(63 + 298, 4));
+    EXPECT_EQ(1024u, ReadSectorsBytes());
+    EXPECT_EQ(0x1000u + 299, KF_Rd32(gSectorBuf + 512));
+    EXPECT_EQ(std::vector<uint8_t>(1024, 0), std::vector<uint8_t>(gSectorBuf + 1024, gSectorBuf + 2048));
 }
 
 TEST(Layout, ProbeWordSelectsTheLayout)
@@ -439,6 +446,15 @@ TEST_F(Header, TimeReferenceAndRates)
         EXPECT_EQ(c.ref, TimeRef()) << c.rate << " " << c.index;
         EXPECT_NE(std::string::npos, Ixml().find(std::string("<TIMECODE_RATE>") + c.ixmlRate));
     }
+    // The bext field keeps bits 32 to 39, the iXML high word bits 32 to 55.
+    e.SampleRate = 32000;
+    e.TimeCode = 0xFF12345678ABCDEFull;
+    sw.pullUp = sw.pullDown = 0;
+    KF_MakeBWFheader(b, "F001", 1, 24, -1, &e, &sw);
+    EXPECT_EQ(0x5678ABCDEFull, TimeRef());
+    EXPECT_NE(std::string::npos, Ixml().find("<BWF_TIME_REFERENCE_LOW>2024525295</BWF_TIME_REFERENCE_LOW>\r"
+                                             "<BWF_TIME_REFERENCE_HIGH>1193046</BWF_TIME_REFERENCE_HIGH>\r"))
+        << Ixml();
 }
 
 TEST_F(Header, ScanEntryAndHostileTexts)
@@ -469,24 +485,23 @@ TEST_F(Header, ScanEntryAndHostileTexts)
     EXPECT_EQ(' ', b[4087]);
 }
 
-// The per-folder run, which no switch selects: folder 2's directory rebuilt from its clusters
-// alone, its clusters tested against it, and its segments mirrored into "k002".
-TEST(FolderMode, RebuildTestAndMirrorWithoutTheBlock)
+// Folder 2 of a disk in the layout: segment 1 of two tracks over `clusters` clusters from the
+// start of the folder's audio area, segment 2 of one track over the two behind them. Written
+// to dir/disk.img and opened for the per-folder run of folder 2.
+KFI_DISK OpenFolderTwo(const std::string& dir, KFI_LAYOUT layout, int clusters)
 {
-    const std::string dir = ScratchDir("foldermode");
-    CWD_GUARD cwd(dir);
-    const uint32_t base = 8388608;
+    const uint32_t audio = 8388608 + 0x3000;
     KFI_DISK d;
-    d.layout = KFI_BOTH;
-    d.capacity = base + 0x3000 + 4000;
+    d.layout = layout;
+    d.capacity = audio + 4000;
     KFI_SEGMENT s;
     s.segNum = 1, s.fileID = 0x31, s.channels = 2, s.chMask = 0x3;
-    KFI_Linear(&s, base + 0x3000, 3);
+    KFI_Linear(&s, audio, clusters);
     d.segments.push_back(s);
     s.segNum = 2, s.fileID = 0x32, s.channels = 1, s.chMask = 0x1;
-    KFI_Linear(&s, base + 0x3000 + 3 * 128, 2);
+    KFI_Linear(&s, audio + (uint32_t)clusters * 128, 2);
     d.segments.push_back(s);
-    ASSERT_TRUE(KFI_WriteImage(dir + "/disk.img", d));
+    EXPECT_TRUE(KFI_WriteImage(dir + "/disk.img", d));
     OpenImage(dir + "/disk.img");
     gLbaOffset = 63;
     InitTables();
@@ -494,18 +509,32 @@ TEST(FolderMode, RebuildTestAndMirrorWithoutTheBlock)
     KF_ResetSettings();
     gRun.mode = KF_MODE_FOLDER;
     gRun.startFolder = gRun.endFolder = 2;
+    return d;
+}
+
+// The file holds the header and exactly this audio.
+void ExpectMirrored(const std::string& path, const std::vector<uint8_t>& audio)
+{
+    SCOPED_TRACE(path);
+    const std::vector<uint8_t> b = ReadBinaryFile(path);
+    ASSERT_EQ(4096 + audio.size(), b.size());
+    EXPECT_EQ(0, memcmp(b.data() + 4096, audio.data(), audio.size()));
+}
+
+// The per-folder run, which no switch selects: folder 2's directory rebuilt from its clusters
+// alone, its clusters tested against it, and its segments mirrored into "k002".
+TEST(FolderMode, RebuildTestAndMirrorWithoutTheBlock)
+{
+    const std::string dir = ScratchDir("foldermode");
+    CWD_GUARD cwd(dir);
+    const KFI_DISK d = OpenFolderTwo(dir, KFI_BOTH, 3);
 
     testing::internal::CaptureStdout();
     RunFolders();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, out.find("\nRebuildSarnDirectory found <2> segments in folder 2\n")) << out;
-    for (const KFI_SEGMENT& seg : d.segments) {
-        const std::string name = "k002/F002_00" + std::to_string(seg.segNum) + ".wav";
-        const std::vector<uint8_t> b = ReadBinaryFile(name);
-        const std::vector<uint8_t> audio = KFI_ExpectedAudio(seg, 0xFFFFFF, -1, 24);
-        ASSERT_EQ(4096 + audio.size(), b.size()) << name;
-        EXPECT_EQ(0, memcmp(b.data() + 4096, audio.data(), audio.size())) << name;
-    }
+    for (const KFI_SEGMENT& seg : d.segments)
+        ExpectMirrored("k002/F002_00" + std::to_string(seg.segNum) + ".wav", KFI_ExpectedAudio(seg, 0xFFFFFF, -1, 24));
 
     gRun.search = 1;
     testing::internal::CaptureStdout();
@@ -517,6 +546,52 @@ TEST(FolderMode, RebuildTestAndMirrorWithoutTheBlock)
     testing::internal::CaptureStdout();
     EXPECT_EQ(3, TestAudioInFolder(2));
     testing::internal::GetCapturedStdout();
+    FILE_Close(gVolume);
+}
+
+// The per-folder run over a header sector that cannot be read, in the middle of folder 2's
+// first segment, and on to the last folder, 99: the rebuild walks on past the bad cluster,
+// the test counts it and goes on, the mirror gives silence in its place.
+TEST(FolderMode, UnreadableHeaderAndTheLastFolder)
+{
+    const std::string dir = ScratchDir("foldermodebad");
+    CWD_GUARD cwd(dir);
+    const KFI_DISK d = OpenFolderTwo(dir, KFI_PAIRS, 4);
+    const KFI_SEGMENT& s = d.segments[0];
+    KFT_SetBadSectors(std::to_string(s.lbas[1] - d.volumeStart));
+    gRun.endFolder = 99;
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    RunFolders();
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("error: RebuildSarnDirectory : LBA=0x00803080\n")) << err;
+    EXPECT_NE(std::string::npos, out.find("<1 Errors Found in seg 1> ")) << out;
+    EXPECT_NE(std::string::npos, out.find("\nRebuildSarnDirectory found <2> segments in folder 2\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("---Recovering Folder 099---\n\nRebuildSarnDirectory found <0> segments in "
+                                          "folder 99\n"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("(1 of 4 clusters could not be read whole: silence in their place) \n"))
+        << out;
+    std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0x3, -1, 24);
+    const size_t cluster = KFI_SamplesPerCluster(2) * 6;
+    std::fill(audio.begin() + (std::ptrdiff_t)cluster, audio.begin() + (std::ptrdiff_t)(2 * cluster), 0);
+    ExpectMirrored("k002/F002_001.wav", audio);
+    ExpectMirrored("k002/F002_002.wav", KFI_ExpectedAudio(d.segments[1], 0x1, -1, 24));
+
+    gRun.search = 1;
+    gRun.endFolder = 2;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    RunFolders();
+    out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("read error: TestAudioInFolder LBA=0x00803080\n")) << err;
+    EXPECT_NE(std::string::npos, out.find("\n<1 Errors Found in seg 001>  \n\n<0 Errors Found in seg 002>  \n"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("\nTestAudioInFolder found <1> errors in folder 2\n")) << out;
+    KFT_SetBadSectors("");
     FILE_Close(gVolume);
 }
 

@@ -195,10 +195,11 @@ BYTES KFI_Cluster(const KFI_SEGMENT& s, KFI_LAYOUT layout, int k)
     for (const auto& o : s.nextOverride)
         if (o.first == k)
             next = o.second;
+    const bool marked = layout == KFI_NATIVE && !s.unmarked;
     uint8_t* h = c.data();
     Put16(h + 0, 0x6677);
     h[2] = s.version;
-    h[3] = layout == KFI_NATIVE ? 10 : 1;
+    h[3] = marked ? 10 : 1;
     Put16(h + 4, s.segNum);
     Put64(h + 8, sampleNum);
     Put32(h + 16, s.rate);
@@ -213,7 +214,7 @@ BYTES KFI_Cluster(const KFI_SEGMENT& s, KFI_LAYOUT layout, int k)
     Put32(h + 56, s.fileID);
     Put32(h + 60, s.userBits);
     memcpy(h + 64, s.folderName.data(), std::min<size_t>(16, s.folderName.size()));
-    if (layout == KFI_NATIVE)
+    if (marked)
         Put32(h + 88, 0x11223344);
     Store(h, 128, kAudio, layout);
 
@@ -230,7 +231,7 @@ BYTES KFI_Cluster(const KFI_SEGMENT& s, KFI_LAYOUT layout, int k)
             const int track = slot < (int)tracks.size() ? tracks[slot] : 31;
             for (int j = 0; j < 32; j++) {
                 const uint32_t v = KFI_Sample(s.segNum, track, base + (uint64_t)blk * 32 + (uint64_t)j);
-                if (layout == KFI_NATIVE) {
+                if (marked) {
                     uint8_t* p = block + j * 3 * ch + 3 * slot;
                     p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)(v >> 16);
                 } else {
@@ -240,7 +241,7 @@ BYTES KFI_Cluster(const KFI_SEGMENT& s, KFI_LAYOUT layout, int k)
             }
             // The recorder writes its big-endian samples through a bus that exchanges the
             // bytes of every word; a big-endian disk keeps them as they are.
-            if (layout == KFI_PAIRS || layout == KFI_BOTH)
+            if (layout == KFI_PAIRS || layout == KFI_BOTH || (layout == KFI_NATIVE && !marked))
                 ExchangePairs(block + 96 * slot, 96);
         }
     }

@@ -36,6 +36,9 @@ struct KFI_SEGMENT {
     std::vector<std::pair<int, uint64_t>> sampleNumOverride;
     // NextLBA of cluster k set to this value (by chain position).
     std::vector<std::pair<int, uint32_t>> nextOverride;
+    // On a native disk: headers without the byte-order marker, of FileType 1, over planar
+    // audio as a PAIRS disk holds it.
+    bool unmarked = false;
 };
 
 struct KFI_FOLDER_ENTRY {
