@@ -37,7 +37,9 @@ if(WIN32)
   # instead of hanging.
   set_tests_properties(kivconvert_win_test PROPERTIES RESOURCE_LOCK wine_desktop TIMEOUT 120)
 
-  # The program as a user starts it: scripts/run on a (private Xvfb) display.
-  add_test(NAME kivconvert_run_display COMMAND bash ${dir}/kivconvert/run_check.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  # The program as a user starts it: scripts/run on a (private Xvfb) display; the encoder DLL
+  # beside it must export what the MP3 back end binds (tests/cmake/lame.cmake).
+  add_test(NAME kivconvert_run_display COMMAND bash ${dir}/kivconvert/run_check.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+                                               ${CMAKE_OBJDUMP} ${KIV_LAME_DLL_FUNCTIONS})
   set_tests_properties(kivconvert_run_display PROPERTIES TIMEOUT 300)
 endif()

@@ -3,10 +3,13 @@
 # display, the program started as a user starts it, its window looked for by its caption,
 # then the program's Wine server and the display ended. The MP3 encoder DLL must stand beside
 # the program scripts/run started.
-#   tests/kivconvert/run_check.sh <source folder> <Windows build folder>
+#   tests/kivconvert/run_check.sh <source folder> <Windows build folder> <objdump> <DLL function>...
 set -u
 root=$1
 build=$2
+objdump=$3
+shift 3
+functions=("$@")
 work=$(mktemp -d)
 export WINEPREFIX="$build/wineprefix-display" WINEDEBUG=-all
 Xvfb -displayfd 3 -screen 0 1000x860x24 3>"$work/display" >/dev/null 2>&1 </dev/null &
@@ -34,8 +37,8 @@ check_lame_dll() {
     return 1
   fi
   local exports
-  exports=$(x86_64-w64-mingw32-objdump -p "$build/lame_enc.dll")
-  for fn in beInitStream beEncodeChunk beDeinitStream beCloseStream beVersion beWriteVBRHeader beWriteInfoTag; do
+  exports=$("$objdump" -p "$build/lame_enc.dll")
+  for fn in "${functions[@]}"; do
     grep -qw "$fn" <<<"$exports" || { echo "run_check: lame_enc.dll lacks $fn"; return 1; }
   done
   echo "lame_enc.dll beside kivconvert.exe"
