@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         {"wordswapped", CARD_WORD_SWAPPED, true},
         {"native_nomarker", CARD_NATIVE, false},
         {"reversed_nomarker", CARD_FIELD_REVERSED, false},
+        {"bothswapped", CARD_BOTH_SWAPPED, true},
     };
     for (auto& v : variants) {
         CARD_SPEC card = CardSampleRecorder();

@@ -102,6 +102,9 @@ TEST_F(InputTest, EveryByteOrderLoadsTheSameCard)
         // and must be reversed exactly once; a native one by the small word at 56.
         {"reversed_nomarker", CARD_FIELD_REVERSED, false, 1, 1},
         {"native_nomarker", CARD_NATIVE, false, 0, 1},
+        // Reversed and word-swapped: its magic reads 0x6677 without the marker.
+        {"bothswapped", CARD_BOTH_SWAPPED, true, 1, 0},
+        {"bothswapped_nomarker", CARD_BOTH_SWAPPED, false, 1, 0},
     };
     const CARD_SPEC sample = CardSampleRecorder();
     const DISK* ref = nullptr;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const CARD_ORDER kCardOrders[] = {CARD_NATIVE, CARD_FIELD_REVERSED, CARD_WORD_SWAPPED};
+const CARD_ORDER kCardOrders[] = {CARD_NATIVE, CARD_FIELD_REVERSED, CARD_WORD_SWAPPED, CARD_BOTH_SWAPPED};
 
 const char* OrderName(CARD_ORDER o)
 {
@@ -27,12 +27,12 @@ const char* OrderName(CARD_ORDER o)
 }
 
 // Converts the card's disk information as the loader does: the loader sets gEndianSwap
-// for a field-reversed card before converting.
+// for a field-reversed card (word-swapped or not) before converting.
 GENERIC_DISKINFO ConvertDiskInfo(const CARD_SPEC& card)
 {
     SARN_DISKINFO rec;
     CardDiskInfoSector(card, rec.bytes);
-    gEndianSwap = card.order == CARD_FIELD_REVERSED ? 1 : 0;
+    gEndianSwap = (card.order == CARD_FIELD_REVERSED || card.order == CARD_BOTH_SWAPPED) ? 1 : 0;
     GENERIC_DISKINFO out;
     EXPECT_EQ(SARN_ConvertFromSARN_DISKINFOtoGENERIC_DISKINFO(&out, &rec), 1);
     return out;
@@ -115,7 +115,7 @@ TEST(SarnConvert, EveryByteOrderGivesTheSameRecords)
             card.marker = marker;
             GENERIC_DISKINFO info = ConvertDiskInfo(card);
             disk = info;
-            EXPECT_EQ(gIsSarn24Disk, order == CARD_WORD_SWAPPED ? 0 : 1);
+            EXPECT_EQ(gIsSarn24Disk, (order == CARD_WORD_SWAPPED || order == CARD_BOTH_SWAPPED) ? 0 : 1);
             EXPECT_EQ(info.Magic, 0x6677);
             EXPECT_EQ(info.SamplesPerChunk, 32);
             EXPECT_EQ(info.CapacityLBA, card.capacityLBA);

@@ -156,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CONVERSION_CASE{1, 1, 0x5, CARD_NATIVE}, CONVERSION_CASE{1, 0, 0x5, CARD_NATIVE},
                       CONVERSION_CASE{1, 1, 0x5, CARD_WORD_SWAPPED}, CONVERSION_CASE{0, 1, 0xFFFFFF, CARD_WORD_SWAPPED},
                       CONVERSION_CASE{0, 0, 0xFFFFFF, CARD_FIELD_REVERSED},
-                      CONVERSION_CASE{1, 1, 0xA, CARD_FIELD_REVERSED}));
+                      CONVERSION_CASE{1, 1, 0xA, CARD_FIELD_REVERSED},
+                      CONVERSION_CASE{0, 1, 0xFFFFFF, CARD_BOTH_SWAPPED},
+                      CONVERSION_CASE{1, 0, 0x5, CARD_BOTH_SWAPPED}));
 
 TEST_F(MirrorTest, NameStyleOnePrefixesSceneAndTake)
 {
@@ -399,6 +401,75 @@ TEST_F(MirrorTest, DamagedChainsEndCleanly)
             EXPECT_TRUE(gGui.errorBoxes.empty());
             EXPECT_EQ(ReportLines(), std::vector<std::string>({MirrorReportLine(1), MirrorReportLine(2)}));
         }
+    }
+}
+
+// An entry may count more blocks than its samples need. The block behind the audio is never
+// read, wherever the last block's link points: the segment is whole, and the run goes on to
+// the next one.
+TEST_F(MirrorTest, ABlockBeyondTheSamplesIsNotRead)
+{
+    const CARD_SEGMENT_AUDIO plan = MirrorCardPlan(1);
+    const uint32_t last = plan.blockLBAs[3];
+    const struct {
+        const char* what;
+        uint32_t next;  // the last block's NextLBA
+    } links[] = {
+        {"end of chain", 0xFFFFFFFFu},
+        {"zero", 0},
+        {"off the card", 0x7FFFFF00u},
+        {"back to the first block", plan.blockLBAs[0]},
+    };
+    for (const auto& link : links) {
+        for (int outtype : {0, 1}) {
+            SCOPED_TRACE(std::string(link.what) + (outtype ? ", mono" : ", poly"));
+            NextCase();
+            CARD_SPEC card = MirrorCard();
+            card.folders[0].entries[0].sizeLBA += CARD_BLOCK_SECTORS;
+            PutLE(card.audio[last], 52, link.next, 4);
+            const SETTINGS s = MirrorSettings(root, outtype, 1, 0xFFFFFF);
+            LoadCard(card, s);
+            ASSERT_EQ(MirrorConvert(s), 0) << gGui.LogText();
+            EXPECT_TRUE(gGui.errorBoxes.empty()) << gGui.errorBoxes[0];
+            for (int seg = 1; seg <= 2; seg++) {
+                if (outtype == 0)
+                    ExpectMirrorWav(MirrorOut(root, Leaf(seg)), 4, 24, CardExpectedPcm(0xF, MIRROR_CARD_SAMPLES, 3));
+                for (int t = 0; t < 4 && outtype == 1; t++)
+                    ExpectMirrorWav(MirrorOut(root, Leaf(seg, t + 1)), 1, 24,
+                                    CardExpectedPcm(1u << t, MIRROR_CARD_SAMPLES, 3));
+            }
+            EXPECT_EQ(ReportLines(), std::vector<std::string>({MirrorReportLine(1), MirrorReportLine(2)}));
+            EXPECT_EQ(CountIn(gGui.log, "WARNING"), 0);
+        }
+    }
+}
+
+// Recorder segments are converted whole, so a timecode window changes neither the run's
+// byte total nor the progress bar's maximum.
+TEST_F(MirrorTest, ATimecodeWindowLeavesTheRecorderTotalWhole)
+{
+    const struct {
+        const char* what;
+        const char* start;
+        const char* end;
+    } windows[] = {
+        {"no window", "", ""},
+        {"over segment 1", "10:00:01:00", "10:00:01:10"},
+        {"over neither", "01:00:00:00", "01:00:01:00"},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        NextCase();
+        const SETTINGS s = MirrorSettings(root, 0, 1, 0xFFFFFF);
+        LoadCard(MirrorCard(), s);
+        gGui.maxima.clear();
+        ASSERT_EQ(MirrorConvert(s, w.start, w.end), 0) << gGui.LogText();
+        // Two segments of 541 whole chunks of 32 samples, 4 tracks of 3 bytes: 415488 bytes,
+        // halved until below 65536 for the bar.
+        EXPECT_EQ(CountIn(gGui.log, "2 segments  405.8Kbytes\n"), 1) << gGui.LogText();
+        EXPECT_EQ(gGui.maxima, std::vector<unsigned long>({51936}));
+        for (int seg = 1; seg <= 2; seg++)
+            ExpectMirrorWav(MirrorOut(root, Leaf(seg)), 4, 24, CardExpectedPcm(0xF, MIRROR_CARD_SAMPLES, 3));
     }
 }
 

@@ -155,12 +155,13 @@ static uint64_t SegmentSamples(const GENERIC_DIR* e)
     return e->SizeChunks * e->SamplesPerChunk;
 }
 
-// Bytes the segment adds to the progress total. With a timecode window only the part of
-// the segment inside the window is converted, so only that part counts.
+// Bytes the segment adds to the progress total. With a timecode window only the part of a
+// transmitter segment inside the window is converted, so only that part counts; recorder
+// segments are always converted whole.
 static int64_t SegmentProgressBytes(const DISK* d, const GENERIC_DIR* e, int windowSet)
 {
     uint64_t samples = SegmentSamples(e);
-    if (windowSet) {
+    if (windowSet && !d->info.IsSarn) {
         int64_t ws = TCstrToSPM(cmdFlags.startTimecode, (int32_t)e->SampleRate, e->FrameRateIndex);
         int64_t we = TCstrToSPM(cmdFlags.endTimecode, (int32_t)e->SampleRate, e->FrameRateIndex);
         int64_t ss = (int64_t)e->TimeCode;

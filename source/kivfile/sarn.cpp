@@ -67,12 +67,14 @@ void EndianFix_SARN_AUDHDR_struct(SARN_AUDIO_HEADER* rec)
     FixFields(rec->bytes, kAudHdrFields);
 }
 
-// Folder and directory sectors follow the order the disk information showed.
+// Folder and directory sectors follow the order the disk information showed. A card may be
+// word-swapped and field-reversed at once; the two commute, and the words are put back
+// first so that the marker test of the field fix reads the record as it was meant.
 static void NormaliseSector(uint8_t* sector, const SARN_FIELD_LIST& list)
 {
     if (!gIsSarn24Disk)
         ByteSwapBlock(sector, SARN_SECTOR_SIZE);
-    else if (gEndianSwap)
+    if (gEndianSwap)
         FixFields(sector, list);
 }
 
@@ -98,7 +100,16 @@ int32_t SARN_ConvertFromSARN_DISKINFOtoGENERIC_DISKINFO(GENERIC_DISKINFO* out, S
     uint8_t* b = rec->bytes;
     if (b[SARN_DI_SAMPLES_PER_CHUNK] != SARN_SPACE) {
         gIsSarn24Disk = 0;
+        const uint8_t magic[2] = {b[SARN_DI_MAGIC], b[SARN_DI_MAGIC + 1]};
         ByteSwapBlock(b, SARN_SECTOR_SIZE);
+        if (gEndianSwap) {
+            // Field-reversed as well. The magic is left out of the field fix (the family
+            // test reads it as stored); here its reversal and its word swap cancel, so it
+            // keeps the stored bytes too.
+            EndianFix_SARN_DISKINFO_struct(rec);
+            b[SARN_DI_MAGIC] = magic[0];
+            b[SARN_DI_MAGIC + 1] = magic[1];
+        }
     } else {
         gIsSarn24Disk = 1;
         if (gEndianSwap)

@@ -496,7 +496,11 @@ int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENE
     // the files end on whole sample frames; a failed write leaves them as they are.
     uint8_t* keepUntil = NULL;
 
-    for (uint64_t blk = 0; blk < blocks && laneDone < laneTotal; blk++) {
+    // The chain is followed only while the segment still needs samples: the entry may count
+    // blocks beyond its audio, whose link need not lead anywhere readable. What the blocks
+    // gave, not what was written (a last part smaller than a piece waits in the FIFO), says
+    // when that is.
+    for (uint64_t blk = 0; blk < blocks && produced < laneTotal; blk++) {
         keepUntil = pMirFifoIn;
         if (!VisitBlock((uint32_t)lba)) {
             eprintf("MIRROR: segment %d: the block chain comes back to LBA %u\n", (int)segment, (unsigned)lba);

@@ -116,8 +116,9 @@ std::vector<uint8_t> CardAudioBlock(const CARD_SEGMENT_AUDIO& a, const CARD_DIR_
             s++;
         }
     }
+    const size_t swapped = a.headerOnlyWordSwapped ? (size_t)kHeaderBytes : block.size();
     if (a.wordSwapped)
-        for (size_t i = 0; i + 1 < block.size(); i += 2)
+        for (size_t i = 0; i + 1 < swapped; i += 2)
             std::swap(block[i], block[i + 1]);
     return block;
 }

@@ -45,6 +45,10 @@ struct CARD_SEGMENT_AUDIO {
     // The whole block (header and audio) has its 16-bit words swapped, as on a word-swapped
     // card.
     bool wordSwapped = false;
+    // With wordSwapped: the header's words alone, as a card both field-reversed and
+    // word-swapped stores the blocks of a segment whose directory entry has file type 6 or
+    // more.
+    bool headerOnlyWordSwapped = false;
 };
 
 // One block of the segment: block `k` of the plan, with the given NextLBA.

@@ -67,8 +67,9 @@ void CardDiskInfoSector(const CARD_SPEC& card, uint8_t out[CARD_SECTOR])
 {
     RECORD_WRITER w(out, CARD_SECTOR, card.order);
     // A field-reversed card keeps its magic little-endian: that is how it is told apart
-    // from a word-swapped one.
-    w.Field(0, 2, 0x6677, true);
+    // from a word-swapped one. A card both reversed and word-swapped stores it big-endian
+    // like every field, so that, word-swapped, it reads 0x6677 as well.
+    w.Field(0, 2, 0x6677, card.order == CARD_FIELD_REVERSED);
     w.U16(2, 0x0102);
     w.U16(4, 0x0304);
     for (int i = 6; i < 10; i++)

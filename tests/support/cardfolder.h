@@ -28,7 +28,7 @@ enum CARD_ORDER {
     CARD_NATIVE,          // little-endian fields
     CARD_FIELD_REVERSED,  // each numeric field big-endian (the disk magic stays little-endian)
     CARD_WORD_SWAPPED,    // little-endian, then the two bytes of every 16-bit word exchanged
-    CARD_BOTH_SWAPPED,    // big-endian fields, then every word swapped (audio headers only)
+    CARD_BOTH_SWAPPED,    // big-endian fields (the disk magic too), then every word swapped
 };
 
 // One directory entry (segment slot) of a recorder folder.

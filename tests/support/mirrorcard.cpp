@@ -34,8 +34,11 @@ CARD_SEGMENT_AUDIO MirrorCardPlan(int segment, CARD_ORDER order)
     const CARD_SPEC defaults;
     const uint32_t first = defaults.audStartLBA + kFirstAudio + (uint32_t)(segment - 1) * 4 * (CARD_BLOCK_SECTORS + kGap);
     a.blockLBAs = CardScatteredBlocks(first, 4, kGap);
-    a.headerOrder = order == CARD_FIELD_REVERSED ? CARD_FIELD_REVERSED : CARD_NATIVE;
-    a.wordSwapped = order == CARD_WORD_SWAPPED;
+    const bool both = order == CARD_BOTH_SWAPPED;
+    a.headerOrder = (order == CARD_FIELD_REVERSED || both) ? CARD_FIELD_REVERSED : CARD_NATIVE;
+    a.wordSwapped = order == CARD_WORD_SWAPPED || both;
+    // Segment 2's entry has file type 10 (see MirrorCard).
+    a.headerOnlyWordSwapped = both && segment == 2;
     return a;
 }
 
@@ -64,6 +67,11 @@ CARD_SPEC MirrorCard(CARD_ORDER order)
         e.take = "T1";
         e.note = "mirror";
         e.trackNames = {"Boom", "Lav A", "Lav B", "Plant"};
+        // A card both reversed and word-swapped stores the blocks of file types below 6
+        // word-swapped whole, those of the others with their header alone swapped: the card
+        // has one segment of each.
+        if (order == CARD_BOTH_SWAPPED && s == 1)
+            e.fileType = 1;
         CardPlaceSegmentAudio(card, e, MirrorCardPlan(s, order));
         f.entries.push_back(e);
     }

@@ -19,7 +19,9 @@
 
 // Folder 1 "DAY1" with two 4-track segments: 1 in the planar layout, 2 in the interleaved
 // one, each on a scattered block chain whose blocks straddle wrapper files of 300 sectors.
-// order: NATIVE, FIELD_REVERSED (headers reversed) or WORD_SWAPPED (the whole card).
+// order: NATIVE, FIELD_REVERSED (headers reversed), WORD_SWAPPED (the whole card) or
+// BOTH_SWAPPED (every record reversed and word-swapped; segment 1 of file type 1, whose
+// blocks are word-swapped whole, segment 2 of file type 10, whose audio is not).
 CARD_SPEC MirrorCard(CARD_ORDER order = CARD_NATIVE);
 // The plan of segment 1 or 2 of MirrorCard (for tests that change blocks).
 CARD_SEGMENT_AUDIO MirrorCardPlan(int segment, CARD_ORDER order = CARD_NATIVE);
