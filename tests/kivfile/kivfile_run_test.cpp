@@ -350,6 +350,11 @@ TEST_F(KivFileRun, FileThatCannotBeCreatedEndsTheRun)
             const int t = c.tracks[i];
             ExpectWave(c.whole[i], KFI_ExpectedAudio(d.segments[0], t < 0 ? 0xFFFFFF : 1u << t, t, 24),
                        t < 0 ? d.segments[0].channels : 1);
+#ifndef _WIN32
+            std::string out;
+            EXPECT_EQ(0, RunCommand("sndfile-info '" + Path(c.whole[i]) + "'", &out)) << out;
+            EXPECT_EQ(std::string::npos, out.find("should be")) << out;
+#endif
         }
     }
 }
