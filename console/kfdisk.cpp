@@ -13,6 +13,7 @@ uint8_t* gSectorBuf = NULL;
 int64_t gLbaOffset = KF_FIRST_READABLE_LBA;
 uint32_t gCapacityLBA = 0;
 uint32_t gSrcLBA = 0;
+uint64_t gVolumeBytes = 0;
 FILE* gLogFile = NULL;
 
 int gLayoutSwapPairs = 0;
@@ -151,6 +152,14 @@ uint32_t ReadSectorsBytes(void)
     return gLastReadBytes;
 }
 
+uint32_t VolumeEndLBA(void)
+{
+    if (gVolumeBytes == 0)
+        return 0xFFFFFFFFu;
+    const int64_t end = (int64_t)(gVolumeBytes / KF_SECTOR) + gLbaOffset;
+    return end < 0 ? 0 : end > 0xFFFFFFFF ? 0xFFFFFFFFu : (uint32_t)end;
+}
+
 int ReadSectorsTo(uint8_t* dest, uint32_t lba, uint32_t count)
 {
     const int r = ReadSectors(lba, count);
@@ -212,11 +221,15 @@ uint32_t MediaRecordCount(uint32_t bytes)
 KF_HANDLE IO_Create(const char* path)
 {
     const KF_HANDLE h = FILE_Create(path);
-    if (h == KF_BAD_HANDLE) {
-        ErrorMessage("IO_Create: <%s> failed %d\n", path, VOL_LastError());
-        KF_Exit(1);
-    }
+    if (h == KF_BAD_HANDLE)
+        IO_CreateFailed(path, VOL_LastError());
     return h;
+}
+
+void IO_CreateFailed(const char* path, int error)
+{
+    ErrorMessage("IO_Create: <%s> failed %d\n", path, error);
+    KF_Exit(1);
 }
 
 int64_t MDCIO_Write(KF_HANDLE h, const uint8_t* buffer, uint32_t n)
@@ -432,13 +445,16 @@ int ReadFolderCopy(int folder, int copy)
     // A block that could not be read whole is no block: the buffer would hold another one.
     if (blockLBA > 0xFFFFFFFFu || ReadSectorsTo(gFolderBlock, (uint32_t)blockLBA, KF_FOLDER_BLOCK_SECTORS) != 1)
         return 0;
-    // The earlier revisions read the directory 4 sectors at a time.
+    // The earlier revisions read the directory 4 sectors at a time. What a failed or short
+    // read did not bring is zeros; the sectors it brought are kept.
     const int per = gRev->folderReadBy4 ? 4 : 1;
     for (int i = 0; i < KF_DIR_SECTORS; i += per) {
         uint8_t sectors[4 * KF_SECTOR];
         const uint64_t lba = f->DirLBA + (uint64_t)i;
-        if (lba > 0xFFFFFFFFu || ReadSectorsTo(sectors, (uint32_t)lba, (uint32_t)per) != 1)
+        if (lba > 0xFFFFFFFFu)
             memset(sectors, 0, sizeof sectors);
+        else
+            ReadSectorsTo(sectors, (uint32_t)lba, (uint32_t)per);
         for (int k = 0; k < per; k++) {
             FixDirEntry(sectors + k * KF_SECTOR);
             KF_DecodeDirEntry(sectors + k * KF_SECTOR, &gDir[i + k]);

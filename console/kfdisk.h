@@ -45,6 +45,7 @@ extern uint8_t* gSectorBuf;   // KF_VIRTBUFSIZE bytes
 extern int64_t gLbaOffset;    // recorder LBA minus volume sector
 extern uint32_t gCapacityLBA; // every read at or above it is refused
 extern uint32_t gSrcLBA;      // the mirror's current source LBA, for MarkError
+extern uint64_t gVolumeBytes; // the volume's size, 0 while unknown
 extern FILE* gLogFile;
 
 // Ends the process with the code after flushing what was printed.
@@ -55,6 +56,9 @@ extern FILE* gLogFile;
 int ReadSectors(uint32_t lba, uint32_t count);
 // The bytes the last ReadSectors brought (0 after a refusal).
 uint32_t ReadSectorsBytes(void);
+// The first LBA behind the volume's last sector at the current offset; 0xFFFFFFFF while the
+// volume's size is unknown.
+uint32_t VolumeEndLBA(void);
 // ReadSectors, then copies what was read (never more) to dest; the rest of the count*512
 // bytes of dest are zeroed. Returns the ReadSectors result.
 int ReadSectorsTo(uint8_t* dest, uint32_t lba, uint32_t count);
@@ -78,6 +82,8 @@ uint32_t MediaRecordCount(uint32_t bytes);
 // ---- output files ----
 // Fatal on failure (message, exit code 1).
 KF_HANDLE IO_Create(const char* path);
+// The message of a file that cannot be created (error: the system's code), then exit code 1.
+[[noreturn]] void IO_CreateFailed(const char* path, int error);
 int64_t MDCIO_Write(KF_HANDLE h, const uint8_t* buffer, uint32_t n);
 int CloseFile(KF_HANDLE h);
 
@@ -145,9 +151,6 @@ struct KF_AUDHDR {
     int Form; // KF_FORM of the stored header
 };
 
-// Reverses the header's fields in place unless the marker or a rate of 48000/48048 shows it
-// in host order.
-void FixAudHdr(uint8_t* header);
 // The one reader of a cluster's stored header, for the searches, the scan and the mirror:
 // finds its byte order (the marker, else the order in which the magic and a sample rate of
 // 32000..192000 read true) and decodes it into host order. A header no order explains is

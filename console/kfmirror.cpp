@@ -130,7 +130,8 @@ int WriteFromRing(MIRROR* m, uint32_t n, int last)
     return 1;
 }
 
-// Closes the files and sets their sizes to what they hold. 1, or 0 when one failed.
+// Closes the files and sets their sizes to what they hold; a file that did not receive its
+// whole header is no Broadcast Wave file and goes. 1, or 0 when one failed.
 int CloseAll(MIRROR* m)
 {
     int ok = 1;
@@ -140,7 +141,13 @@ int CloseAll(MIRROR* m)
             ok = 0;
             continue;
         }
-        const uint64_t data = m->written[f] > KF_HEADER_BYTES ? m->written[f] - KF_HEADER_BYTES : 0;
+        if (m->written[f] < KF_HEADER_BYTES) {
+            if (!FILE_Delete(m->path[f]))
+                LogMessage("MIRROR: could not remove <%s>, which holds no header\n", m->path[f]);
+            ok = 0;
+            continue;
+        }
+        const uint64_t data = m->written[f] - KF_HEADER_BYTES;
         if (KF_FinishFile(m->path[f], data) != 0) {
             LogMessage("MIRROR: could not complete the sizes of <%s>\n", m->path[f]);
             ok = 0;
@@ -223,31 +230,41 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
     sw.pullUp = gRun.pullUp;
     sw.pullDown = gRun.pullDown;
     const char* tape = folder >= 1 && folder <= KF_MAX_FOLDERS + 1 ? gFolders[folder].Name : "";
+    // A file that cannot be created ends the run. The segment's files are all created before
+    // any is written, so that the ones created before it, which hold nothing, can go.
     for (int t = m.poly ? -1 : 0; t < KF_TRACKS; t++) {
         if (t >= 0 && !m.enabled[t])
             continue;
         const int f = m.files;
         m.track[f] = t;
         MakeWavName(m.path[f], sizeof m.path[f], segNum, folder, prefix, t);
-        KF_MakeBWFheader(t < 0 ? gFifo : Lane(t), tape, segNum, bits, t, e, &sw);
         m.file[f] = FILE_Create(m.path[f]);
         if (m.file[f] == KF_BAD_HANDLE) {
-            ErrorMessage("IO_Create: <%s> failed %d\n", m.path[f], VOL_LastError());
-            LogMessage("MIRROR: segment %d skipped: <%s> cannot be created\n", segNum, m.path[f]);
+            const int error = VOL_LastError();
             CloseAll(&m);
-            return -1;
+            IO_CreateFailed(m.path[f], error);
         }
         m.files++;
         LogMessage(m.poly ? "%s " : "%s", m.path[f]);
         if (m.poly)
             break;
     }
-    m.writePos = KF_HEADER_BYTES;
+    // Each file gets its header at once: whatever ends the segment, no file is left without.
+    int digits = 0, refused = 0, unreadable = 0, failed = 0;
+    for (int f = 0; f < m.files && !failed; f++) {
+        uint8_t* header = m.poly ? gFifo : Lane(m.track[f]);
+        KF_MakeBWFheader(header, tape, segNum, bits, m.track[f], e, &sw);
+        if (MDCIO_Write(m.file[f], header, KF_HEADER_BYTES) != KF_HEADER_BYTES) {
+            LogMessage("MIRROR: write failed: <%s>\n", m.path[f]);
+            failed = 1;
+        } else {
+            m.written[f] = KF_HEADER_BYTES;
+        }
+    }
     const uint64_t expected = m.poly ? (uint64_t)m.b * m.d * e->SizeSamples + KF_HEADER_BYTES
                                      : (uint64_t)m.d * (KF_HEADER_BYTES + (uint64_t)m.b * e->SizeSamples);
     const uint64_t step = expected / 100;
-    uint64_t total = 0, passings = 0;
-    int digits = 0, refused = 0, unreadable = 0, failed = 0;
+    uint64_t total = (uint64_t)KF_HEADER_BYTES * (uint64_t)m.files, passings = 0;
 
     for (uint64_t k = 0; k < clusters && !failed; k++) {
         const int r = ReadSectors(gSrcLBA, KF_CLUSTER_SECTORS);

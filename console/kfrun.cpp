@@ -128,15 +128,16 @@ int Switch(const char* arg)
         gRun.search = 1;
         return 0;
     case 'T':
-        if (!Number(value, &n) || n < 0) {
-            InvalidSwitch(arg);
-            return 1;
-        }
         if (gRun.allTracks) {
             memset(gRun.trackEnable, 0, sizeof gRun.trackEnable);
             gRun.allTracks = 0;
         }
-        if (n == 0 || n > gRun.tracks) {
+        // A number too long for an int is shown as it was written.
+        if (!Number(value, &n)) {
+            fprintf(stderr, "Invalid Track Number %s\n", value);
+            return 1;
+        }
+        if (n < 1 || n > gRun.tracks) {
             fprintf(stderr, "Invalid Track Number %d\n", (int)n);
             return 1;
         }
@@ -329,6 +330,8 @@ int KF_Main(int argc, char** argv)
     uint8_t record[KF_GEOMETRY_RECORD];
     if (!VOL_Geometry(gVolume, record))
         LogMessage(" GetDiskGeometry %s failed %d\n", path, VOL_LastError());
+    // Where the disk ends when its own capacity says more than the volume holds.
+    gVolumeBytes = VOL_Size(gVolume);
     gSectorBuf = VOL_AllocPages(KF_VIRTBUFSIZE);
     if (!gSectorBuf) {
         LogMessage(" Buffer Allocation Failed\n");

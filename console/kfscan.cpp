@@ -55,6 +55,37 @@ void BuildEntry(KF_DIRENTRY* e, const KF_AUDHDR* h, const DSCAN_ENTRY* row)
     e->SizeSamples = (uint64_t)(row->SizeLBA / KF_CLUSTER_SECTORS) * (uint64_t)BlocksPerCluster(h->ChannelCount) * 32;
 }
 
+// The cluster the scan took at its last step.
+struct NEIGHBOUR {
+    int row; // -1: that step took no cluster
+    uint32_t nextLBA;
+    uint64_t sampleNum;
+    int channels;
+};
+
+// Clusters in a row on the grid whose header sectors cannot be read, and the cluster the
+// scan took in front of them.
+struct GAP {
+    NEIGHBOUR before;
+    uint32_t firstLBA;
+    uint32_t clusters;
+};
+
+// The gap lies inside one segment when the cluster in front of it leads into it and the
+// cluster behind it, of the same segment, continues the samples just as many clusters
+// later: then its clusters keep their places in the segment (the mirror reads them as
+// silence), and the segment its length.
+void CountGapIntoRow(const GAP* gap, uint32_t clusters, int row, const KF_AUDHDR* h)
+{
+    const uint64_t perCluster = (uint64_t)BlocksPerCluster(h->ChannelCount) * 32;
+    if (perCluster == 0 || gap->before.row != row || gap->before.channels != h->ChannelCount ||
+        gap->before.nextLBA != gap->firstLBA || h->SampleNum != gap->before.sampleNum + (clusters + 1) * perCluster)
+        return;
+    gDscan[row].SizeLBA += clusters * KF_CLUSTER_SECTORS;
+    LogMessage("\n%u unreadable cluster(s) from LBA 0x%08X counted into segment %03d\n", clusters, gap->firstLBA,
+               (int)gDscan[row].SegNum);
+}
+
 int WriteDirList(void)
 {
     FILE* f = fopen("dirlistfile.txt", "w+");
@@ -123,11 +154,16 @@ int64_t FindDiskInfo(uint8_t* dest)
         return gRev->probeLBA;
     }
     LogMessage("Searching for Disk Info Struct...\n");
-    for (uint32_t lba = gRev->searchFrom; lba <= gRev->searchTo; lba++) {
+    const uint32_t end = VolumeEndLBA();
+    for (uint32_t lba = gRev->searchFrom; lba <= gRev->searchTo && lba < end; lba++) {
         if ((lba & 0xFF) == 0)
             ErrorMessage("\rLBA=0x%08X ", lba);
-        if (ReadSectorsTo(s, lba, 1) != 1)
+        // A sector that cannot be read is passed by: the disk information may lie behind it.
+        const int r = ReadSectorsTo(s, lba, 1);
+        if (r < 0)
             break;
+        if (r == 0)
+            continue;
         if (gRev->candidateWF ? s[0] != 'w' || s[1] != 'f' : !IsTag(s[0]))
             continue;
         if (DiskInfoCandidate(s, 1)) {
@@ -141,9 +177,14 @@ int64_t FindDiskInfo(uint8_t* dest)
 
 int64_t FindFirstAudHdr(KF_AUDHDR* h, uint32_t start, uint32_t diskInfoLBA)
 {
-    for (uint64_t lba = start; lba < (uint64_t)start + 1000000 && lba <= 0xFFFFFFFFu; lba++) {
-        if (ReadSectors((uint32_t)lba, 1) != 1)
+    const uint32_t end = VolumeEndLBA();
+    for (uint64_t lba = start; lba < (uint64_t)start + 1000000 && lba < end; lba++) {
+        // A sector that cannot be read is passed by, as the scan passes a cluster.
+        const int r = ReadSectors((uint32_t)lba, 1);
+        if (r < 0)
             return -1;
+        if (r == 0)
+            continue;
         // The disk information carries the clusters' magic, and in one of the orders the
         // reader tries its own LBA stands where a header's sample rate does: taken for the
         // first header it would shift every LBA of the disk.
@@ -213,17 +254,37 @@ int ScanV3DiskClusters(void)
     }
 
     ClearDscanTable();
-    int row = 0, rows = 0;
+    int row = 0, rows = 0, unreadable = 0;
     uint32_t shownSeg = 0xFFFFFFFFu;
     char size[16];
     uint64_t step = 0;
     const uint64_t steps = gRev->scanByCapacity ? gCapacityLBA / KF_CLUSTER_SECTORS : 1000000000u;
-    for (; step < steps && lba <= 0xFFFFFFFFu; step++, lba += KF_CLUSTER_SECTORS) {
+    // The disk ends at its capacity, or sooner where the volume does: a header sector that
+    // cannot be read before that is one bad cluster, never the end of the recordings.
+    const uint32_t volumeEnd = VolumeEndLBA();
+    const int64_t end = gCapacityLBA < volumeEnd ? gCapacityLBA : volumeEnd;
+    NEIGHBOUR before = {-1, 0, 0, 0};
+    GAP gap = {before, 0, 0};
+    for (; step < steps && lba < end; step++, lba += KF_CLUSTER_SECTORS) {
         const uint32_t l = (uint32_t)lba;
         if (step % 16 == 0)
             LogMessage("\rLBA=0x%08X (%3.3fGB) ", l, l / 1953125.0);
-        if (ReadSectors(l, 1) != 1)
+        const NEIGHBOUR last = before;
+        before.row = -1;
+        const int got = ReadSectors(l, 1);
+        if (got < 0)
             break;
+        if (got == 0) {
+            LogMessage("\nHeader sector at LBA 0x%08X cannot be read\n", l);
+            unreadable++;
+            if (gap.clusters++ == 0) {
+                gap.before = last;
+                gap.firstLBA = l;
+            }
+            continue;
+        }
+        const uint32_t gapClusters = gap.clusters;
+        gap.clusters = 0;
         // The disk information sector can lie on the cluster grid, and it carries the
         // clusters' magic: it is never a cluster.
         if ((int64_t)l == infoSector + gLbaOffset)
@@ -238,6 +299,9 @@ int ScanV3DiskClusters(void)
         if (r < 0)
             continue;
         row = r;
+        before = {r, h.NextLBA, h.SampleNum, h.ChannelCount};
+        if (gapClusters)
+            CountGapIntoRow(&gap, gapClusters, r, &h);
         rows = r + 1 > rows ? r + 1 : rows;
         if (r > gMaxUsedDscanIndex)
             gMaxUsedDscanIndex = r;
@@ -262,6 +326,7 @@ int ScanV3DiskClusters(void)
         }
     }
     LogMessage("\nFound End of Disk at LBA = 0x%08X\n", (uint32_t)lba);
+    LogMessage("\n%d header sectors could not be read\n", unreadable);
     LogMessage("\nMaxUsedDscanIndex = %d\n", gMaxUsedDscanIndex);
     if (!WriteDirList())
         return -1;

@@ -35,6 +35,8 @@ uint32_t VOL_MediaTypes(KF_HANDLE h, uint8_t* records, uint32_t capacity);
 int VOL_Seek(KF_HANDLE h, uint64_t position);
 // Reads up to n bytes at the position; the bytes read (0 on failure).
 uint32_t VOL_Read(KF_HANDLE h, uint8_t* buffer, uint32_t n);
+// The volume's size in bytes, 0 when the system does not tell it.
+uint64_t VOL_Size(KF_HANDLE h);
 // The system's error code of the last failed operation.
 int VOL_LastError(void);
 

@@ -122,6 +122,21 @@ uint32_t VOL_MediaTypes(KF_HANDLE h, uint8_t* records, uint32_t capacity)
     return KF_GEOMETRY_RECORD;
 }
 
+uint64_t VOL_Size(KF_HANDLE h)
+{
+    struct stat st;
+    if (fstat(Fd(h), &st) != 0) {
+        gLastError = errno;
+        return 0;
+    }
+    uint64_t size = (uint64_t)st.st_size;
+    if (S_ISBLK(st.st_mode) && ioctl(Fd(h), BLKGETSIZE64, &size) != 0) {
+        gLastError = errno;
+        return 0;
+    }
+    return size;
+}
+
 int VOL_Seek(KF_HANDLE h, uint64_t position)
 {
     (void)h;

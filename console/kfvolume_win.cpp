@@ -61,6 +61,21 @@ uint32_t VOL_MediaTypes(KF_HANDLE h, uint8_t* records, uint32_t capacity)
     return returned > capacity ? capacity : returned;
 }
 
+uint64_t VOL_Size(KF_HANDLE h)
+{
+    // A raw volume tells its length through the disk request; a file standing in for one
+    // (an image) through its size.
+    GET_LENGTH_INFORMATION length;
+    DWORD returned = 0;
+    if (DeviceIoControl(Win(h), IOCTL_DISK_GET_LENGTH_INFO, NULL, 0, &length, sizeof length, &returned, NULL) &&
+        returned == sizeof length && length.Length.QuadPart > 0)
+        return (uint64_t)length.Length.QuadPart;
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(Win(h), &size) && size.QuadPart > 0)
+        return (uint64_t)size.QuadPart;
+    return 0;
+}
+
 int VOL_Seek(KF_HANDLE h, uint64_t position)
 {
     LONG high = (LONG)(position >> 32);

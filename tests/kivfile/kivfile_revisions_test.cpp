@@ -144,6 +144,40 @@ TEST_F(Revisions, CancelledSegmentStopsTheRunWithoutEmptyFiles)
     }
 }
 
+TEST_F(Revisions, ShortDirectoryReadKeepsTheSectorsItBrought)
+{
+    // The earlier revisions read the directory 4 sectors at a time; the read of entries 0 to
+    // 3 stops short in front of entry 3's sector. Entries 1 and 2 keep their texts.
+    struct {
+        int revision;
+        KFI_LAYOUT layout;
+        uint32_t infoLBA;
+    } cases[] = {{505, KFI_BOTH, 70735}, {506, KFI_BOTH, 70735}, {508, KFI_NATIVE, 32896}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.revision);
+        KFI_DISK d = Disk(c.layout, c.infoLBA);
+        KFI_FOLDER f;
+        f.name = "DAY1";
+        for (const char* scene : {"Dawn", "Noon", "Dusk"}) {
+            KFI_FOLDER_ENTRY e;
+            e.scene = scene, e.take = "T1", e.note = "wind";
+            f.entries.push_back(e);
+        }
+        d.folders = {f};
+        dir = ScratchDir("shortdir" + std::to_string(c.revision));
+        ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+        const KF_TOOL_RESULT r =
+            KFT_Run(dir, {"Y:", "-D2", "-F1"}, c.revision, std::to_string(1072 + 3 - d.volumeStart) + "s");
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        const std::string info = KFT_ReadText(dir + "/info.txt");
+        EXPECT_NE(std::string::npos, info.find("==== seg 1 ====\n")) << info;
+        EXPECT_NE(std::string::npos, info.find("Scene = Dawn \nTake  = T1 \nNote  = wind \n")) << info;
+        EXPECT_NE(std::string::npos, info.find("Scene = Noon \nTake  = T1 \nNote  = wind \n")) << info;
+        EXPECT_NE(std::string::npos, info.find("==== seg 3 ====\n")) << info;
+        EXPECT_EQ(std::string::npos, info.find("Dusk")) << info;
+    }
+}
+
 TEST_F(Revisions, UsageTextsAndSwitches)
 {
     const std::string lines =

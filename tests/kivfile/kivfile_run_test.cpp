@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,26 @@ KFI_DISK StandardDisk(KFI_LAYOUT layout, uint32_t from = kAudio)
     s.segNum = 4, s.fileID = 0x1004, s.channels = 3, s.chMask = 0x2C, s.folderName = "Take 4";
     KFI_Linear(&s, from + 128 * 15, 2);
     d.segments.push_back(s);
+    return d;
+}
+
+// Segments of `channels` tracks written one after another from kAudio, with these numbers
+// of clusters; segment i + 1 has the file identity firstID + i.
+KFI_DISK SegmentsInOrder(KFI_LAYOUT layout, uint32_t infoLBA, const std::vector<int>& clusters, int channels,
+                         uint32_t firstID)
+{
+    KFI_DISK d;
+    d.layout = layout;
+    d.diskInfoLBA = infoLBA;
+    uint32_t at = kAudio;
+    for (size_t i = 0; i < clusters.size(); i++) {
+        KFI_SEGMENT s;
+        s.segNum = (uint16_t)(i + 1), s.fileID = firstID + (uint32_t)i, s.channels = channels;
+        s.chMask = (1u << channels) - 1;
+        KFI_Linear(&s, at, clusters[i]);
+        at += 128u * (uint32_t)clusters[i];
+        d.segments.push_back(s);
+    }
     return d;
 }
 
@@ -99,6 +120,15 @@ struct KivFileRun : ::testing::Test {
         EXPECT_EQ(0, memcmp(b.data() + 4088, "data", 4));
         EXPECT_EQ(b[878 + 10], channels);
     }
+    // Every segment of the disk in its whole 24-bit poly file in F001.
+    void ExpectEveryPolyFile(const KFI_DISK& d)
+    {
+        for (const KFI_SEGMENT& s : d.segments) {
+            char name[32];
+            snprintf(name, sizeof name, "F001/F001_%03d.wav", s.segNum);
+            ExpectWave(name, KFI_ExpectedAudio(s, 0xFFFFFF, -1, 24), s.channels);
+        }
+    }
 };
 
 class Layouts : public KivFileRun, public ::testing::WithParamInterface<KFI_LAYOUT> {};
@@ -113,11 +143,7 @@ TEST_P(Layouts, ScanAndMirrorGetEverySegmentBack)
                                             "F001/F001_003.wav", "F001/F001_004.wav", "dirlistfile.txt",
                                             "info.txt"};
     EXPECT_EQ(files, KFT_ListFiles(dir));
-    for (const KFI_SEGMENT& s : d.segments) {
-        char name[32];
-        snprintf(name, sizeof name, "F001/F001_%03d.wav", s.segNum);
-        ExpectWave(name, KFI_ExpectedAudio(s, 0xFFFFFF, -1, 24), s.channels);
-    }
+    ExpectEveryPolyFile(d);
     EXPECT_NE(std::string::npos, r.out.find("ScanV3DiskClusters returned 3\n")) << r.out;
     EXPECT_EQ(std::string::npos, r.err.find("X")) << r.err;
 }
@@ -130,11 +156,7 @@ TEST_P(Layouts, RecordingsBehindTheDiskInformation)
     const KF_TOOL_RESULT r = Run(d, {"X:"}, "behind" + std::to_string((int)GetParam()));
     ASSERT_EQ(0, r.exitCode) << r.out << r.err;
     EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
-    for (const KFI_SEGMENT& s : d.segments) {
-        char name[32];
-        snprintf(name, sizeof name, "F001/F001_%03d.wav", s.segNum);
-        ExpectWave(name, KFI_ExpectedAudio(s, 0xFFFFFF, -1, 24), s.channels);
-    }
+    ExpectEveryPolyFile(d);
     EXPECT_NE(std::string::npos, r.out.find("ScanV3DiskClusters returned 3\n")) << r.out;
 }
 
@@ -148,11 +170,7 @@ TEST_F(KivFileRun, UnmarkedHeadersKeepTheirFileType)
     d.segments[2].unmarked = true;
     const KF_TOOL_RESULT r = Run(d, {"X:"}, "unmarked");
     ASSERT_EQ(0, r.exitCode) << r.out << r.err;
-    for (const KFI_SEGMENT& s : d.segments) {
-        char name[32];
-        snprintf(name, sizeof name, "F001/F001_%03d.wav", s.segNum);
-        ExpectWave(name, KFI_ExpectedAudio(s, 0xFFFFFF, -1, 24), s.channels);
-    }
+    ExpectEveryPolyFile(d);
 }
 
 TEST_F(KivFileRun, BadSectorsAreSilenceAndTheRunGoesOn)
@@ -176,17 +194,8 @@ TEST_F(KivFileRun, BadSectorsAreSilenceAndTheRunGoesOn)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.revision << " case " << n);
-        KFI_DISK d;
-        d.layout = c.layout;
-        d.diskInfoLBA = c.infoLBA;
-        KFI_SEGMENT s;
-        s.segNum = 1, s.fileID = 0x501, s.channels = 2, s.chMask = 0x3;
-        KFI_Linear(&s, kAudio, 10);
-        d.segments.push_back(s);
-        KFI_SEGMENT t;
-        t.segNum = 2, t.fileID = 0x502, t.channels = 2, t.chMask = 0x3;
-        KFI_Linear(&t, kAudio + 128 * 10, 2);
-        d.segments.push_back(t);
+        const KFI_DISK d = SegmentsInOrder(c.layout, c.infoLBA, {10, 2}, 2, 0x501);
+        const KFI_SEGMENT &s = d.segments[0], &t = d.segments[1];
         std::string list;
         for (int k : bad)
             list += std::to_string(s.lbas[k] + 5 - d.volumeStart) + ",";
@@ -210,6 +219,143 @@ TEST_F(KivFileRun, BadSectorsAreSilenceAndTheRunGoesOn)
             << r.out;
         EXPECT_NE(std::string::npos, r.out.find("(1 of 2 clusters could not be read whole: silence in their place) \n"))
             << r.out;
+    }
+}
+
+// The first LBA of the cluster grid from `from` at or behind `end`: where the scan stops.
+uint32_t GridEnd(uint32_t from, uint32_t end)
+{
+    return from + (end - from + 127) / 128 * 128;
+}
+
+TEST_F(KivFileRun, UnreadableHeaderSectorCostsOneCluster)
+{
+    // Three segments written in order, clusters 0-4, 5-7 and 8-9; header sectors of the
+    // first segment refuse to read (or, "s", stop the read short in front of them). The
+    // scan goes on to the disk's end, the first segment keeps its length with silence in
+    // place of those clusters, and the others come back whole.
+    struct {
+        int revision;
+        KFI_LAYOUT layout;
+        uint32_t infoLBA;
+        std::vector<int> bad; // clusters of the first segment
+        const char* suffix;
+        const char* pattern;  // file name of a segment
+    } cases[] = {
+        {509, KFI_NATIVE, 65664, {2}, "", "F001/F001_%03d.wav"},
+        {509, KFI_REVERSED, 65664, {1, 2, 3}, "s", "F001/F001_%03d.wav"},
+        {508, KFI_BOTH, 32896, {3}, "", "F001/F001_%03d.wav"},
+        {506, KFI_BOTH, 70735, {2}, "s", "F001/F001%03d.wav"},
+        {505, KFI_BOTH, 70735, {1, 3}, "", "F001/F001%03d.wav"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.revision << " case " << n);
+        KFI_DISK d = SegmentsInOrder(c.layout, c.infoLBA, {5, 3, 2}, 1, 0x601);
+        d.segments[0].firstSample = 500;
+        std::string list;
+        for (int k : c.bad)
+            list += std::to_string(d.segments[0].lbas[k] - d.volumeStart) + c.suffix + ",";
+
+        dir = ScratchDir("badheader" + std::to_string(n++));
+        ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+        const KF_TOOL_RESULT r = KFT_Run(dir, {"X:"}, c.revision, list);
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
+        char line[96];
+        snprintf(line, sizeof line, "\nFound End of Disk at LBA = 0x%08X\n\n%d header sectors could not be read\n",
+                 GridEnd(kAudio, d.capacity), (int)c.bad.size());
+        EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
+        snprintf(line, sizeof line, "\nHeader sector at LBA 0x%08X cannot be read\n", d.segments[0].lbas[c.bad[0]]);
+        EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
+        EXPECT_EQ(c.bad.size(), Count(r.err, 'X')) << r.err;
+        const uint32_t spc = KFI_SamplesPerCluster(1);
+        for (const KFI_SEGMENT& s : d.segments) {
+            std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0x1, -1, 24);
+            if (s.segNum == 1)
+                for (int k : c.bad)
+                    Silence(&audio, 1, (uint64_t)k * spc, spc);
+            snprintf(line, sizeof line, c.pattern, s.segNum);
+            ExpectWave(line, audio, 1);
+        }
+    }
+}
+
+TEST_F(KivFileRun, ScanEndsWhereTheVolumeEnds)
+{
+    // The disk information claims 200000 sectors, the volume holds 100000: the scan ends at
+    // the volume's end and takes the sectors past it for no bad ones.
+    KFI_DISK d = StandardDisk(KFI_NATIVE);
+    d.diskInfoLBA = 40000;
+    dir = ScratchDir("volumeend");
+    ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+    std::error_code ec;
+    std::filesystem::resize_file(KFT_DriveImagePath(), (100000ull - d.volumeStart) * 512, ec);
+    ASSERT_FALSE(ec);
+    const KF_TOOL_RESULT r = KFT_Run(dir, {"X:"});
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    char line[96];
+    snprintf(line, sizeof line, "\nFound End of Disk at LBA = 0x%08X\n\n0 header sectors could not be read\n",
+             GridEnd(kAudio, 100000));
+    EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
+    EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
+}
+
+TEST_F(KivFileRun, SearchesPassSectorsTheyCannotRead)
+{
+    // An unreadable sector on the way to the disk information (searched for from LBA 256)
+    // and one on the way to the first audio header (from the audio area's start, whose first
+    // clusters are empty).
+    KFI_DISK d = StandardDisk(KFI_NATIVE, kAudio + 128 * 3);
+    d.diskInfoLBA = 40000;
+    dir = ScratchDir("searchbad");
+    ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+    const std::string list = std::to_string(30000 - d.volumeStart) + "," + std::to_string(kAudio + 7 - d.volumeStart);
+    const KF_TOOL_RESULT r = KFT_Run(dir, {"X:"}, 509, list);
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Found it: RAW LBA = 0x00009C40 ")) << r.out;
+    EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
+    ExpectEveryPolyFile(d);
+}
+
+TEST_F(KivFileRun, FileThatCannotBeCreatedEndsTheRun)
+{
+    // A folder stands where one file of segment 2 must go. The run ends there with exit
+    // code 1; segment 1's files are whole, and none of segment 2 is left behind.
+    struct {
+        std::vector<std::string> args;
+        std::string blocked;
+        std::vector<std::string> whole; // segment 1's files, with the track of each
+        std::vector<int> tracks;
+    } cases[] = {
+        {{"X:", "-BWFM"}, "F001/F001002_3.wav", {"F001/F001001_1.wav", "F001/F001001_2.wav"}, {0, 1}},
+        {{"X:", "-BWFM", "-T4", "-T1"}, "F001/F001002_4.wav", {"F001/F001001_1.wav"}, {0}},
+        {{"X:"}, "F001/F001_002.wav", {"F001/F001_001.wav"}, {-1}},
+    };
+    const KFI_DISK d = StandardDisk(KFI_NATIVE);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        dir = ScratchDir("nocreate" + std::to_string(n++));
+        ASSERT_TRUE(std::filesystem::create_directories(Path(c.blocked)));
+        ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+        const KF_TOOL_RESULT r = KFT_Run(dir, c.args);
+        EXPECT_EQ(1, r.exitCode) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("IO_Create: <" + c.blocked + "> failed ")) << r.err;
+        std::vector<std::string> files = {"F001/", c.blocked + "/", "dirlistfile.txt", "info.txt"};
+        files.insert(files.end(), c.whole.begin(), c.whole.end());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, KFT_ListFiles(dir));
+        for (size_t i = 0; i < c.whole.size(); i++) {
+            const int t = c.tracks[i];
+            ExpectWave(c.whole[i], KFI_ExpectedAudio(d.segments[0], t < 0 ? 0xFFFFFF : 1u << t, t, 24),
+                       t < 0 ? d.segments[0].channels : 1);
+#ifndef _WIN32
+            std::string out;
+            EXPECT_EQ(0, RunCommand("sndfile-info '" + Path(c.whole[i]) + "'", &out)) << out;
+            EXPECT_EQ(std::string::npos, out.find("should be")) << out;
+#endif
+        }
     }
 }
 
@@ -355,8 +501,11 @@ TEST_F(KivFileRun, CommandLineErrors)
         {{"C:"}, "invalid source drive letter: <C:>\n"},
         {{"-D3"}, "ERROR: source drive must be specified first\n"},
         {{"X:", "-Q", "/K7"}, "---- Invalid switch: -Q   -------\n---- Invalid switch: /K7   -------\n"},
-        {{"X:", "-T-1"}, "---- Invalid switch: -T-1   -------\n"},
+        // Every track number out of range is told as one, whatever its form.
+        {{"X:", "-T-1"}, "Invalid Track Number -1\n"},
+        {{"X:", "-T0"}, "Invalid Track Number 0\n"},
         {{"X:", "-T25"}, "Invalid Track Number 25\n"},
+        {{"X:", "-T99999999999"}, "Invalid Track Number 99999999999\n"},
         {{"X:", "-F0"}, "invalid folder number given on command line \n"},
         {{"X:", "-G99999999999999"}, "---- Invalid switch: -G99999999999999   -------\n"},
     };
