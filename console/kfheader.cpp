@@ -297,17 +297,32 @@ int32_t KF_MakeBWFheader(uint8_t* b, const char* tapeName, int32_t segment, int3
     return KF_HEADER_BYTES;
 }
 
-int KF_FinishFile(const char* path, uint64_t dataBytes)
+namespace {
+
+// Appends one zero byte. 1, or 0 (a full disk).
+int AppendZero(const char* path)
+{
+    FILE* f = fopen(path, "ab");
+    if (!f)
+        return 0;
+    const uint8_t zero = 0;
+    int ok = fwrite(&zero, 1, 1, f) == 1;
+    if (fclose(f) != 0)
+        ok = 0;
+    return ok;
+}
+
+// Writes the sizes of dataBytes into the header of a file that holds them; the file must be
+// one of the mirror's (RIFF/WAVE, the data chunk where the header puts it).
+int WriteSizes(const char* path, uint64_t dataBytes)
 {
     FILE* f = fopen(path, "r+b");
     if (!f)
-        return -1;
-    uint8_t field[4];
-    int ok = 1;
-    if (dataBytes & 1) {
-        const uint8_t zero = 0;
-        ok = fseek(f, 0, SEEK_END) == 0 && fwrite(&zero, 1, 1, f) == 1;
-    }
+        return 0;
+    uint8_t riffId[12] = {0}, dataId[4] = {0}, field[4];
+    int ok = fread(riffId, 1, sizeof riffId, f) == sizeof riffId && fseek(f, kOffData, SEEK_SET) == 0 &&
+             fread(dataId, 1, sizeof dataId, f) == sizeof dataId && memcmp(riffId, "RIFF", 4) == 0 &&
+             memcmp(riffId + 8, "WAVE", 4) == 0 && memcmp(dataId, "data", 4) == 0;
     uint32_t riff = 0, data = 0;
     RiffSizes(dataBytes, &riff, &data);
     KF_Wr32(field, riff);
@@ -316,5 +331,26 @@ int KF_FinishFile(const char* path, uint64_t dataBytes)
     ok = ok && fseek(f, kOffData + 4, SEEK_SET) == 0 && fwrite(field, 1, 4, f) == 4;
     if (fclose(f) != 0)
         ok = 0;
-    return ok ? 0 : -1;
+    return ok;
+}
+
+} // namespace
+
+int64_t KF_FinishFile(const char* path, uint32_t frameBytes)
+{
+    const int64_t length = FILE_Size(path);
+    if (length < KF_HEADER_BYTES)
+        return KF_SHORT_FILE;
+    if (frameBytes == 0)
+        return -1;
+    uint64_t data = (uint64_t)(length - KF_HEADER_BYTES) / frameBytes * frameBytes;
+    // The byte behind the last whole frame is a piece of the next one, not a pad byte: the
+    // pad is written anew. Cutting needs no room on the disk; the pad may find none, and
+    // then the last frame goes too.
+    int ok = FILE_Cut(path, KF_HEADER_BYTES + data);
+    if (ok && (data & 1) && !AppendZero(path)) {
+        data -= frameBytes;
+        ok = FILE_Cut(path, KF_HEADER_BYTES + data);
+    }
+    return ok && WriteSizes(path, data) ? (int64_t)data : -1;
 }

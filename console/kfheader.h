@@ -27,9 +27,14 @@ int32_t KF_MakeBWFheader(uint8_t* buffer, const char* tapeName, int32_t segment,
 // The time reference of the entry under the switches (samples since midnight).
 uint64_t KF_TimeReference(const KF_DIRENTRY* entry, const KF_HEADER_SWITCHES* sw);
 
-// Sets the RIFF and data sizes of a closed file to the dataBytes that follow its header and
-// appends the pad byte behind odd data. Sizes past 4 GiB saturate with a warning. 0, or -1
-// when the file cannot be completed.
-int KF_FinishFile(const char* path, uint64_t dataBytes);
+// Completes a closed output file whatever its writing got onto the disk: its length on disk,
+// not the count of bytes its writer handed over, says what it holds. Its audio is cut to the
+// whole sample frames of frameBytes, odd data gets its zero pad byte (or loses one frame more
+// where the disk has no room for it), and its RIFF and data sizes state that audio (past
+// 4 GiB they saturate with a warning). Returns the data bytes kept; KF_SHORT_FILE when the
+// file holds less than its header (no Broadcast Wave file to keep); -1 when it cannot be
+// completed.
+#define KF_SHORT_FILE (-2)
+int64_t KF_FinishFile(const char* path, uint32_t frameBytes);
 
 #endif

@@ -10,6 +10,7 @@
 #include "kfunpack.h"
 
 uint32_t gNonLinearLBAcount = 0;
+int gOutputFailures = 0;
 
 namespace {
 
@@ -25,7 +26,7 @@ struct MIRROR {
     uint32_t readPos;
     KF_HANDLE file[KF_TRACKS]; // poly: file[0]
     char path[KF_TRACKS][600];
-    uint64_t written[KF_TRACKS]; // bytes written to each file
+    uint8_t failed[KF_TRACKS];   // a write to the file failed
     int files;
     int track[KF_TRACKS]; // the track of each file (-1 poly)
 };
@@ -122,34 +123,41 @@ int WriteFromRing(MIRROR* m, uint32_t n, int last)
                 LogMessage("MIRROR: write failed: <%s>(%d)\n", m->path[f], m->track[f] + 1);
             else
                 LogMessage("MIRROR: write failed: <%s>\n", m->path[f]);
+            m->failed[f] = 1;
             return 0;
         }
-        m->written[f] += n;
     }
     m->readPos = (m->readPos + n) % KF_RING_BYTES;
     return 1;
 }
 
-// Closes the files and sets their sizes to what they hold; a file that did not receive its
-// whole header is no Broadcast Wave file and goes. 1, or 0 when one failed.
+// Closes the files and makes each a whole Broadcast Wave file of what it holds on disk (a
+// failed write or close may have put more or less there than was handed over); a file
+// without its whole header goes. A file that could not be written, closed or completed
+// counts as an output failure of the run. 1, or 0 when one failed.
 int CloseAll(MIRROR* m)
 {
     int ok = 1;
+    const uint32_t frameBytes = (uint32_t)(m->b * (m->poly ? m->d : 1));
     for (int f = 0; f < m->files; f++) {
+        int failed = m->failed[f];
         if (CloseFile(m->file[f]) != 1) {
             LogMessage("MIRROR: could not close file\n");
-            ok = 0;
-            continue;
+            failed = 1;
         }
-        if (m->written[f] < KF_HEADER_BYTES) {
-            if (!FILE_Delete(m->path[f]))
+        const int64_t kept = KF_FinishFile(m->path[f], frameBytes);
+        if (kept == KF_SHORT_FILE) {
+            if (!FILE_Delete(m->path[f]) && FILE_Size(m->path[f]) >= 0) {
                 LogMessage("MIRROR: could not remove <%s>, which holds no header\n", m->path[f]);
+                failed = 1;
+            }
             ok = 0;
-            continue;
-        }
-        const uint64_t data = m->written[f] - KF_HEADER_BYTES;
-        if (KF_FinishFile(m->path[f], data) != 0) {
+        } else if (kept < 0) {
             LogMessage("MIRROR: could not complete the sizes of <%s>\n", m->path[f]);
+            failed = 1;
+        }
+        if (failed) {
+            gOutputFailures++;
             ok = 0;
         }
     }
@@ -256,9 +264,8 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
         KF_MakeBWFheader(header, tape, segNum, bits, m.track[f], e, &sw);
         if (MDCIO_Write(m.file[f], header, KF_HEADER_BYTES) != KF_HEADER_BYTES) {
             LogMessage("MIRROR: write failed: <%s>\n", m.path[f]);
+            m.failed[f] = 1;
             failed = 1;
-        } else {
-            m.written[f] = KF_HEADER_BYTES;
         }
     }
     const uint64_t expected = m.poly ? (uint64_t)m.b * m.d * e->SizeSamples + KF_HEADER_BYTES

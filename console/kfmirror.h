@@ -14,6 +14,8 @@
 #define KF_WRITE_PIECE 32768u
 
 extern uint32_t gNonLinearLBAcount;
+// Output files of the run that could not be written, closed or completed whole.
+extern int gOutputFailures;
 
 // 1 done (or nothing to do), -1 failed, cancelled or skipped.
 int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* entry);

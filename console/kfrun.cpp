@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kfdisk.h"
+#include "kfmirror.h"
 #include "kfrecover.h"
 #include "kfrevision.h"
 #include "kfscan.h"
@@ -358,9 +359,14 @@ int KF_Main(int argc, char** argv)
     } else {
         RunFolders();
     }
+    // The rest of the disk was still mirrored; the exit code tells a script that files are
+    // missing or cut short.
+    if (gOutputFailures)
+        LogMessage("\n%d output file(s) could not be written or closed; each holds what reached the disk\n",
+                   gOutputFailures);
     fclose(gLogFile);
     gLogFile = NULL;
     VOL_Dismount(gVolume);
     VOL_Unlock(gVolume);
-    return 0;
+    return gOutputFailures ? 1 : 0;
 }

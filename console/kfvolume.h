@@ -49,6 +49,10 @@ KF_HANDLE FILE_Create(const char* path);
 int64_t FILE_Write(KF_HANDLE h, const uint8_t* buffer, uint32_t n);
 int FILE_Close(KF_HANDLE h);
 int FILE_Delete(const char* path);
+// The length of a closed file in bytes, -1 when there is none.
+int64_t FILE_Size(const char* path);
+// Cuts a closed file to size bytes; 1 on success.
+int FILE_Cut(const char* path, uint64_t size);
 // Creates a folder; one that exists already is no failure. 1 on success.
 int DIR_Create(const char* path);
 

@@ -219,6 +219,24 @@ int FILE_Delete(const char* path)
     return 0;
 }
 
+int64_t FILE_Size(const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        gLastError = errno;
+        return -1;
+    }
+    return (int64_t)st.st_size;
+}
+
+int FILE_Cut(const char* path, uint64_t size)
+{
+    if (size <= (uint64_t)INT64_MAX && truncate(path, (off_t)size) == 0)
+        return 1;
+    gLastError = errno;
+    return 0;
+}
+
 int DIR_Create(const char* path)
 {
     if (mkdir(path, 0755) == 0 || errno == EEXIST)

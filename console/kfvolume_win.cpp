@@ -125,6 +125,27 @@ int FILE_Delete(const char* path)
     return DeleteFileA(path) != 0;
 }
 
+int64_t FILE_Size(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a))
+        return -1;
+    return (int64_t)(((uint64_t)a.nFileSizeHigh << 32) | a.nFileSizeLow);
+}
+
+int FILE_Cut(const char* path, uint64_t size)
+{
+    const HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    LARGE_INTEGER at;
+    at.QuadPart = (LONGLONG)size;
+    int ok = SetFilePointerEx(h, at, NULL, FILE_BEGIN) && SetEndOfFile(h);
+    if (!CloseHandle(h))
+        ok = 0;
+    return ok;
+}
+
 int DIR_Create(const char* path)
 {
     return CreateDirectoryA(path, NULL) || GetLastError() == ERROR_ALREADY_EXISTS;

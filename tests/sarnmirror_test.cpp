@@ -16,6 +16,7 @@
 #include "recording_gui.h"
 #include "sarnmirror.h"
 #include "scratch.h"
+#include "smalldisk.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ protected:
     {
         DiskResetAll();
         SARN_SetFileWriter(NULL);
+        SARN_SetFileCloser(NULL);
         GuiReset();
     }
     // What the runs of this test wrote to "info.txt".
@@ -323,6 +325,140 @@ TEST_F(MirrorTest, FailedWriteEndsTheRun)
     }
 }
 
+// An output disk with room for a number of bytes in all: the write that reaches its end puts
+// its first bytes on the disk and fails, as does every later write; from then on the flush
+// at every close fails too.
+uint64_t gRoom = 0;
+bool gFull = false;
+size_t FillingWrite(const void* data, size_t size, size_t count, FILE* file)
+{
+    const uint64_t want = (uint64_t)size * count;
+    const uint64_t take = want < gRoom ? want : gRoom;
+    const size_t done = take ? fwrite(data, 1, (size_t)take, file) : 0;
+    gRoom -= done;
+    if (done < want)
+        gFull = true;
+    return size ? done / size : 0;
+}
+int FillingClose(FILE* file)
+{
+    const int closed = fclose(file);
+    return gFull ? EOF : closed;
+}
+
+// Every Broadcast Wave file the run left in the card's folder, with its sample frames: each
+// must be whole (its sizes those of the whole frames it holds, the pad byte behind odd data)
+// and hold the segment's first frames.
+std::vector<std::pair<std::string, uint64_t>> WholeFilesLeft(const std::string& root, int outtype, uint32_t tracks)
+{
+    std::vector<std::pair<std::string, uint64_t>> left;
+    for (int seg = 1; seg <= 2; seg++)
+        for (int t = outtype == 0 ? 0 : 1; t <= (outtype == 0 ? 0 : 4); t++) {
+            if (t && !((tracks >> (t - 1)) & 1))
+                continue;
+            const std::string path = MirrorOut(root, Leaf(seg, t));
+            if (!FileExists(path))
+                continue;
+            const std::vector<uint8_t> f = ReadBinaryFile(path);
+            const int channels = t ? 1 : SARN_TrackCount(tracks);
+            const uint64_t data = f.size() >= 6144 ? (uint64_t)f[6140] | (uint64_t)f[6141] << 8 |
+                                                         (uint64_t)f[6142] << 16 | (uint64_t)f[6143] << 24
+                                                   : 0;
+            const uint64_t frames = data / (uint64_t)(3 * channels);
+            ExpectMirrorWav(path, channels, 24, CardExpectedPcm(t ? 1u << (t - 1) : tracks, frames, 3));
+#ifndef _WIN32
+            ExpectToolsAccept(path, frames, (frames * 3 * (uint64_t)channels) & 1);
+#endif
+            left.push_back({Leaf(seg, t), frames});
+        }
+    return left;
+}
+
+TEST_F(MirrorTest, FullDiskLeavesOnlyWholeFiles)
+{
+    // Tracks 1 and 3 at 24 bits: a poly file is 6144 + 17321 x 6 = 110,070 bytes, written in
+    // pieces of 64 KB; a mono file 6144 + 51,963 and its pad byte, written track after track
+    // in pieces of 32 KB.
+    const uint64_t poly = 110070, mono = 58108;
+    struct {
+        int outtype;
+        uint64_t room;
+        std::vector<std::pair<std::string, uint64_t>> left;
+    } cases[] = {
+        {0, 3000, {}},                                       // inside the first header
+        {0, 50000, {{Leaf(1), 7309}}},                       // inside the first audio
+        {0, poly + 3000, {{Leaf(1), 17321}}},                // inside segment 2's header
+        {0, poly + 60001, {{Leaf(1), 17321}, {Leaf(2), 8976}}},
+        {1, 3000, {}},
+        {1, 32768 + 3000, {{Leaf(1, 1), 8874}}},
+        {1, 40000, {{Leaf(1, 1), 8874}, {Leaf(1, 3), 362}}},
+        {1, 2 * mono + 40000, {{Leaf(1, 1), 17321}, {Leaf(1, 3), 17321}, {Leaf(2, 1), 8874}, {Leaf(2, 3), 362}}},
+        // Only track 3's pad byte finds no room: the file is completed after the close.
+        {1, 2 * mono - 1, {{Leaf(1, 1), 17321}, {Leaf(1, 3), 17321}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.outtype << " room " << c.room);
+        NextCase();
+        const SETTINGS s = MirrorSettings(root, c.outtype, 1, 0x5);
+        LoadCard(MirrorCard(), s);
+        gRoom = c.room;
+        gFull = false;
+        SARN_SetFileWriter(FillingWrite);
+        SARN_SetFileCloser(FillingClose);
+        EXPECT_EQ(MirrorConvert(s), -1);
+        SARN_SetFileWriter(NULL);
+        SARN_SetFileCloser(NULL);
+        EXPECT_EQ(CountIn(gGui.errorBoxes, "could not write to WAV file (disk may be full)"), 1);
+        EXPECT_EQ(WholeFilesLeft(root, c.outtype, 0x5), c.left);
+        // Only the segments written whole before the disk filled are in the report.
+        std::vector<std::string> report;
+        if (c.room > (c.outtype == 0 ? poly : 2 * mono))
+            report.push_back(MirrorReportLine(1));
+        EXPECT_EQ(ReportLines(), report);
+    }
+}
+
+#ifndef _WIN32
+// The same on a real small file system: where the disk fills is the file system's to say,
+// but every file left is whole.
+TEST_F(MirrorTest, SmallFileSystemLeavesOnlyWholeFiles)
+{
+    struct {
+        int outtype;
+        const char* size;
+        int fillsIn;  // the segment the disk fills in; 0: not even a header fits
+    } cases[] = {{0, "4k", 0}, {0, "120k", 1}, {0, "300k", 2}, {1, "4k", 0}, {1, "120k", 1}, {1, "300k", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.outtype << " on " << c.size);
+        NextCase();
+        const SETTINGS s = MirrorSettings(root, c.outtype, 1, 0xF);
+        LoadCard(MirrorCard(), s);
+        const std::string out = JoinPath(root, "out");
+        std::string why;
+        if (!SmallDiskMount(out, c.size, &why))
+            GTEST_SKIP() << why;
+        EXPECT_EQ(MirrorConvert(s), -1);
+        EXPECT_EQ(CountIn(gGui.errorBoxes, "could not write to WAV file (disk may be full)"), 1);
+        const std::vector<std::pair<std::string, uint64_t>> left = WholeFilesLeft(root, c.outtype, 0xF);
+        // Files of each segment left whole, and cut short.
+        int whole[3] = {0, 0, 0}, cut[3] = {0, 0, 0};
+        for (const auto& f : left)
+            (f.second == MIRROR_CARD_SAMPLES ? whole : cut)[f.first[6] - '0']++;
+        const int files = c.outtype == 0 ? 1 : 4;
+        if (c.fillsIn == 0) {
+            EXPECT_TRUE(left.empty());
+        } else if (c.fillsIn == 1) {
+            EXPECT_LT(whole[1], files);
+            EXPECT_EQ(whole[2] + cut[2], 0);
+        } else {
+            EXPECT_EQ(whole[1], files);
+            EXPECT_LT(whole[2], files);
+        }
+        SmallDiskUnmount(out);
+    }
+}
+#endif
+
 TEST_F(MirrorTest, FailedCreateInAMonoSetClosesTheOthers)
 {
     const SETTINGS s = MirrorSettings(root, 1, 1, 0x5);
@@ -332,8 +468,9 @@ TEST_F(MirrorTest, FailedCreateInAMonoSetClosesTheOthers)
     EXPECT_EQ(MirrorConvert(s), -1);
     EXPECT_EQ(CountIn(gGui.errorBoxes, "MIRROR: could not create <"), 1);
     // Track 1's file was made and closed (the leak check of the native build would see it
-    // otherwise); nothing of the segment is written past the failed create.
-    EXPECT_EQ(FileSize(MirrorOut(root, Leaf(1, 1))), 0);
+    // otherwise); nothing of the segment is written past the failed create, and a file
+    // without its header is no Broadcast Wave file to leave behind.
+    EXPECT_FALSE(FileExists(MirrorOut(root, Leaf(1, 1))));
     EXPECT_TRUE(ReportLines().empty());
 }
 

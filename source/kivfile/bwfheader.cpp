@@ -754,3 +754,55 @@ int32_t FinishBWFfile(const char* path, int32_t headerSize, uint64_t dataBytes)
                 (long long)dataBytes);
     return ok ? 0 : -1;
 }
+
+// Cuts the file at path to size bytes. 0, or -1.
+static int CutFile(const char* path, int64_t size)
+{
+    FILE* f = fopen(path, "r+b");
+    if (!f)
+        return -1;
+    int ok = KivTruncate(f, size) == 0;
+    if (fclose(f) != 0)
+        ok = 0;
+    return ok ? 0 : -1;
+}
+
+// Appends one zero byte to the file at path. 0, or -1 (a full disk).
+static int AppendZero(const char* path)
+{
+    FILE* f = fopen(path, "ab");
+    if (!f)
+        return -1;
+    static const uint8_t zero = 0;
+    int ok = fwrite(&zero, 1, 1, f) == 1;
+    if (fclose(f) != 0)
+        ok = 0;
+    return ok ? 0 : -1;
+}
+
+int64_t KeepWholeFramesBWF(const char* path, int32_t headerSize, int32_t frameBytes)
+{
+    KIV_ASSERT(path);
+    if (frameBytes <= 0)
+        return -1;
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return BWF_SHORT_FILE;
+    const int64_t length = KivSeek64(f, 0, SEEK_END) == 0 ? KivTell64(f) : -1;
+    fclose(f);
+    if (length < (int64_t)headerSize)
+        return BWF_SHORT_FILE;
+    uint64_t data = (uint64_t)(length - headerSize) / (uint64_t)frameBytes * (uint64_t)frameBytes;
+    // The byte behind the last whole frame is a piece of the next one, not a pad byte: the
+    // pad is written anew. Cutting needs no room on the disk; the pad may find none, and
+    // then the last frame goes too.
+    int ok = CutFile(path, (int64_t)headerSize + (int64_t)data) == 0;
+    if (ok && (data & 1) && AppendZero(path) != 0) {
+        data -= (uint64_t)frameBytes;
+        ok = CutFile(path, (int64_t)headerSize + (int64_t)data) == 0;
+    }
+    if (ok && FinishBWFfile(path, headerSize, data) == 0)
+        return (int64_t)data;
+    dprintf("<%s> could not be completed: its sizes may not match its audio\n", path);
+    return -1;
+}

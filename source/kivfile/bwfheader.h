@@ -50,4 +50,14 @@ void SetBWFlocalClock(BWF_LOCAL_CLOCK clock);
 // or written or is not such a file (too short, no RIFF/data ids where they belong).
 int32_t FinishBWFfile(const char* path, int32_t headerSize, uint64_t dataBytes);
 
+// Completes a closed Broadcast Wave file whose writing ended early (a failed write or close,
+// a full disk, a stop): what the file holds on disk is its truth, not what its writer counted.
+// Its audio, in sample frames of frameBytes, is cut to the whole frames; odd data gets its
+// zero pad byte, or loses one frame more when the disk has no room for it; then its sizes
+// state that audio. Returns the data bytes the file now holds; BWF_SHORT_FILE when it holds
+// less than its header (or cannot be read), which is then no Broadcast Wave file to keep;
+// -1 when it cannot be completed (reported).
+#define BWF_SHORT_FILE (-2)
+int64_t KeepWholeFramesBWF(const char* path, int32_t headerSize, int32_t frameBytes);
+
 #endif

@@ -23,10 +23,16 @@ static uint8_t MirrorBufBeg[SARN_BLOCK_BYTES];
 static uint8_t* gVisited = NULL;
 
 static SARN_FWRITE_FN gFileWriter = NULL;
+static SARN_FCLOSE_FN gFileCloser = NULL;
 
 void SARN_SetFileWriter(SARN_FWRITE_FN writer)
 {
     gFileWriter = writer;
+}
+
+void SARN_SetFileCloser(SARN_FCLOSE_FN closer)
+{
+    gFileCloser = closer;
 }
 
 // ---- Sizes and names ----
@@ -113,7 +119,7 @@ int32_t SARN_CloseFile(FILE* file)
 {
     if (!file)
         return 1;
-    return fclose(file) == 0 ? 1 : -1;
+    return (gFileCloser ? gFileCloser(file) : fclose(file)) == 0 ? 1 : -1;
 }
 
 int32_t SARN_DeleteFile(const char* path)
@@ -192,7 +198,6 @@ int32_t SARN_WriteMirrorData(SARN_MIRROR_FILES* out, uint8_t* data, int32_t leng
             dprintf("MIRROR: write failed: <%s>\n", out->baseName);
             return -1;
         }
-        out->written[0] += (uint64_t)length;
         return length;
     }
     for (int32_t t = 0; t < SARN_MAX_TRACKS; t++) {
@@ -203,7 +208,6 @@ int32_t SARN_WriteMirrorData(SARN_MIRROR_FILES* out, uint8_t* data, int32_t leng
             dprintf("MIRROR: write failed: <%s>(%d)\n", out->baseName, t + 1);
             return -1;
         }
-        out->written[t] += (uint64_t)length;
     }
     return length;
 }
@@ -325,14 +329,19 @@ static uint32_t CloseOutput(SARN_MIRROR_FILES* out, bool cancelled)
     return failed;
 }
 
-// Makes each closed Broadcast Wave file state the audio it really holds (a short or stopped
-// segment), with the pad byte behind odd data. Files whose close failed are left alone.
+// Leaves each Broadcast Wave file of the set whole once its output ended early (a failed
+// write or close, a full disk, a stop or a cancel): the file on disk, not the count of bytes
+// handed to the C library, says what it holds. A file without its whole header goes.
 static void FinishFiles(const SARN_MIRROR_FILES* out, char names[][KIV_PATH_MAX], int32_t headerSize,
-                        uint32_t closeFailed)
+                        int32_t frameBytes)
 {
-    for (int32_t t = 0; t < SARN_MAX_TRACKS && !out->mp3; t++)
-        if (names[t][0] && !((closeFailed >> t) & 1) && out->written[t] >= (uint64_t)headerSize)
-            FinishBWFfile(names[t], headerSize, out->written[t] - (uint64_t)headerSize);
+    for (int32_t t = 0; t < SARN_MAX_TRACKS && !out->mp3; t++) {
+        if (!((out->created >> t) & 1))
+            continue;
+        const int64_t kept = KeepWholeFramesBWF(names[t], headerSize, frameBytes);
+        if (kept == BWF_SHORT_FILE && remove(names[t]) != 0 && KivFileExists(names[t]))
+            dprintf("MIRROR: could not remove <%s>, which holds no whole header\n", names[t]);
+    }
 }
 
 int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENERIC_DIR* entry,
@@ -414,6 +423,7 @@ int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENE
             eprintf("MIRROR: could not create <%s>\n", out.baseName);
             return -1;
         }
+        out.created = 1;
         dprintf("/%s ", out.baseName);
     } else if (mono) {
         for (int32_t t = 0; t < SARN_MAX_TRACKS; t++) {
@@ -423,8 +433,11 @@ int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENE
             if (!out.files[t]) {
                 eprintf("MIRROR: could not create <%s>\n", names[t]);
                 CloseOutput(&out, true);
+                // The files made before it hold nothing yet.
+                FinishFiles(&out, names, headerSize, b);
                 return -1;
             }
+            out.created |= 1u << t;
             headerSize = SARN_MakeBWFheader(pMirFifoIn + (size_t)t * MIRROR_LANE_BYTES, tape, segment, t, entry, &mcfg);
             dprintf("/%s ", out.baseName);
         }
@@ -443,6 +456,7 @@ int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENE
         (uint64_t)headerSize + entry->SizeSamples * (uint64_t)(mono ? 1 : out.tracks) * (uint64_t)b;
     const uint64_t expected = CalculateSizeOfXfer(type, headerSize, out.tracks, b, entry->SizeSamples, entry);
     const uint64_t laneFactor = mono ? (uint64_t)out.tracks : 1;
+    const int32_t frameBytes = mono ? b : b * out.tracks;
 
     char note[32] = "";
     if (out.tracks < entry->ChannelCount)
@@ -550,8 +564,8 @@ int SARN_MirrorOneSegment(int32_t segment, int32_t folderNum, int32_t bits, GENE
     }
     {
         const uint32_t closeFailed = CloseOutput(&out, false);
-        if (byteSum != expected)
-            FinishFiles(&out, names, headerSize, closeFailed);
+        if (byteSum != expected || closeFailed)
+            FinishFiles(&out, names, headerSize, frameBytes);
         ProgressItemEnd();
         if (closeFailed)
             return -1;
@@ -567,7 +581,8 @@ cancel:
     dprintf("MIRROR: cancelling file(s) <%s>\n", out.baseName);
     if (keepUntil)
         flushTo(keepUntil);
-    FinishFiles(&out, names, headerSize, CloseOutput(&out, true));
+    CloseOutput(&out, true);
+    FinishFiles(&out, names, headerSize, frameBytes);
     if (!mono)
         SARN_DeleteFile(out.baseName);
     for (int32_t t = 0; t < SARN_MAX_TRACKS && mono; t++)

@@ -26,7 +26,7 @@ struct SARN_MIRROR_FILES {
     int32_t tracks;                     // selected tracks
     uint32_t selected;                  // their bits
     FILE* files[SARN_MAX_TRACKS];       // poly: file 0; mono: file t for track t
-    uint64_t written[SARN_MAX_TRACKS];  // bytes each file took
+    uint32_t created;                   // bits of the files made (bit 0: poly)
     char baseName[KIV_PATH_MAX];
     LameEncoder* encoder;               // MP3 output
     // MP3: the bytes of a sample frame that a piece ended inside, mixed with the next piece.
@@ -60,6 +60,10 @@ int32_t SARN_DeleteFile(const char* path);
 // NULL restores fwrite.
 typedef size_t (*SARN_FWRITE_FN)(const void* data, size_t size, size_t count, FILE* file);
 void SARN_SetFileWriter(SARN_FWRITE_FN writer);
+// Replaces the close call of SARN_CloseFile (tests make the flush at close fail through it);
+// NULL restores fclose.
+typedef int (*SARN_FCLOSE_FN)(FILE* file);
+void SARN_SetFileCloser(SARN_FCLOSE_FN closer);
 
 // Writes one piece of `length` bytes from the FIFO at data (poly, MP3: lane 0; mono: the same
 // offset in each selected lane) to the files or the encoder. Returns length, or -1 when a

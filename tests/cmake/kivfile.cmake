@@ -5,7 +5,8 @@
 set(KF_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/kivfile)
 # The scratch-folder helpers need only the engine's platform header, not its library.
 add_library(kftestsupport STATIC ${CMAKE_CURRENT_SOURCE_DIR}/support/kfimage.cpp
-            ${CMAKE_CURRENT_SOURCE_DIR}/support/scratch.cpp ${KF_TEST_DIR}/kftool.cpp)
+            ${CMAKE_CURRENT_SOURCE_DIR}/support/scratch.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/smalldisk.cpp
+            ${KF_TEST_DIR}/kftool.cpp)
 target_include_directories(kftestsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support ${KF_TEST_DIR}
                            PRIVATE ${PROJECT_SOURCE_DIR}/source/kivfile)
 target_link_libraries(kftestsupport PUBLIC GTest::gtest)
@@ -14,12 +15,14 @@ target_compile_definitions(kftestsupport PRIVATE KIVFILE_EXE="$<TARGET_FILE:KivF
 
 # The programs of every revision again over a disk with bad sectors: the volume's seek and
 # read wrapped by the list of kffaults.cpp.
+# Their output files can also be given a disk that fills up (kfoutdisk.cpp).
 set(KF_FAULTY_LINK -Wl,--wrap=VOL_Seek -Wl,--wrap=VOL_Read)
 foreach(rev 505 506 508 509)
-  add_executable(KivFileFaulty_${rev} ${PROJECT_SOURCE_DIR}/console/kivfile_main.cpp ${KF_TEST_DIR}/kffaults.cpp)
+  add_executable(KivFileFaulty_${rev} ${PROJECT_SOURCE_DIR}/console/kivfile_main.cpp ${KF_TEST_DIR}/kffaults.cpp
+                 ${KF_TEST_DIR}/kfoutdisk.cpp)
   target_compile_definitions(KivFileFaulty_${rev} PRIVATE KIVFILE_REVISION=${rev})
   target_link_libraries(KivFileFaulty_${rev} PRIVATE kivfilecore)
-  target_link_options(KivFileFaulty_${rev} PRIVATE ${KF_FAULTY_LINK})
+  target_link_options(KivFileFaulty_${rev} PRIVATE ${KF_FAULTY_LINK} -Wl,--wrap=FILE_Write -Wl,--wrap=FILE_Close)
 endforeach()
 
 foreach(name kivfile_units_test kivfile_run_test kivfile_revisions_test)

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "kffaults.h"
+#include "kfoutdisk.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -125,12 +126,13 @@ static int LaunchOnce(const std::string& dir, const std::string& cmd, const std:
 #endif
 
 KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision,
-                       const std::string& badSectors)
+                       const std::string& badSectors, const std::string& diskRoom)
 {
     KF_TOOL_RESULT r;
     std::string launchError;
-    const std::string program = Program(revision, !badSectors.empty());
+    const std::string program = Program(revision, !badSectors.empty() || !diskRoom.empty());
     SetEnvironment(KFT_BAD_SECTORS_ENV, badSectors);
+    SetEnvironment(KFT_DISK_ROOM_ENV, diskRoom);
     const std::string outPath = (fs::path(dir) / "..").string() + "/kft_stdout.txt";
     const std::string errPath = (fs::path(dir) / "..").string() + "/kft_stderr.txt";
 #ifdef _WIN32
@@ -157,6 +159,7 @@ KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& a
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
     SetEnvironment(KFT_BAD_SECTORS_ENV, "");
+    SetEnvironment(KFT_DISK_ROOM_ENV, "");
     r.out = KFT_ReadText(outPath);
     r.err = KFT_ReadText(errPath) + launchError;
     return r;

@@ -21,9 +21,10 @@ std::string KFT_DriveImagePath();
 // Runs KivFile (or the earlier revision's KivFile_505, _506, _508) with the arguments
 // (already split) in folder dir, the image at KFT_DriveImagePath() as the drive of the
 // first argument. With a list of bad sectors (kffaults.h) the revision's program runs over
-// a volume on which they cannot be read.
+// a volume on which they cannot be read; with a room in bytes (kfoutdisk.h) its output files
+// are written to a disk that fills up there.
 KF_TOOL_RESULT KFT_Run(const std::string& dir, const std::vector<std::string>& args, int revision = 509,
-                       const std::string& badSectors = "");
+                       const std::string& badSectors = "", const std::string& diskRoom = "");
 
 // Text as written, line ends as "\n".
 std::string KFT_ReadText(const std::string& path);

@@ -14,6 +14,7 @@
 
 #include "kfimage.h"
 #include "kftool.h"
+#include "smalldisk.h"
 
 namespace {
 
@@ -572,10 +573,14 @@ TEST_F(KivFileRun, FourRefusedReadsCancelOnlyThatSegment)
     EXPECT_EQ(4u, Count(r.err, 'X')) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("MIRROR: cancelling file(s) <F001/F001_001.wav>\n")) << r.out;
     ExpectWave("F001/F001_002.wav", KFI_ExpectedAudio(t, 0xFFFFFF, -1, 24), 2);
-    // The cancelled file says what it holds: the header and whole 32 KB pieces.
+    // The cancelled file says what it holds: the header and the whole sample frames of the
+    // 32 KB pieces written, with the pad byte behind odd data.
     const std::vector<uint8_t> b = ReadBinaryFile(Path("F001/F001_001.wav"));
     ASSERT_GT(b.size(), 4096u);
-    EXPECT_EQ(Rd32(b, 4092), b.size() - 4096);
+    const uint32_t data = Rd32(b, 4092);
+    EXPECT_EQ(0u, data % 3);
+    EXPECT_EQ(b.size(), 4096u + data + (data & 1));
+    EXPECT_EQ(Rd32(b, 4), b.size() - 8);
     const std::vector<uint8_t> first = KFI_ExpectedAudio(s, 1, -1, 24);
     const size_t good = KFI_SamplesPerCluster(1) * 3;
     EXPECT_EQ(0, memcmp(b.data() + 4096, first.data(), std::min(good, b.size() - 4096)));
@@ -649,5 +654,164 @@ TEST_F(KivFileRun, FolderListings)
     EXPECT_NE(std::string::npos, info.find("Scene = Scene 12 \nTake  = T3 \nNote  = rain \n")) << info;
     EXPECT_EQ(std::string::npos, info.find("=== Folder 2")) << info;
 }
+
+// A four-track segment over six clusters and a two-track one over three, for the full disk.
+KFI_DISK FullDiskImage()
+{
+    KFI_DISK d;
+    KFI_SEGMENT s;
+    s.segNum = 1, s.fileID = 0x3001, s.channels = 4, s.chMask = 0xF;
+    KFI_Linear(&s, kAudio, 6);
+    d.segments.push_back(s);
+    s = KFI_SEGMENT();
+    s.segNum = 2, s.fileID = 0x3002, s.channels = 2, s.chMask = 0x3;
+    KFI_Linear(&s, kAudio + 128 * 6, 3);
+    d.segments.push_back(s);
+    return d;
+}
+
+// The file of segment index i (track t, -1 for poly) of a run of FullDiskImage.
+std::string FullDiskFile(int i, int t)
+{
+    char name[48];
+    if (t < 0)
+        snprintf(name, sizeof name, "F001/F001_%03d.wav", i + 1);
+    else
+        snprintf(name, sizeof name, "F001/F001%03d_%d.wav", i + 1, t + 1);
+    return name;
+}
+
+// Every file left in F001 after the output disk filled: a whole Broadcast Wave file of the
+// first whole sample frames of its audio, its sizes telling them, the pad byte behind odd
+// data, and (natively) accepted by libsndfile. Returns the frames of each file by name.
+std::vector<std::pair<std::string, uint64_t>> ExpectOnlyWholeFiles(const std::string& dir, const KFI_DISK& d,
+                                                                   bool poly)
+{
+    std::vector<std::pair<std::string, uint64_t>> frames;
+    for (size_t i = 0; i < d.segments.size(); i++) {
+        const KFI_SEGMENT& s = d.segments[i];
+        for (int t = poly ? -1 : 0; t < (poly ? 0 : s.channels); t++) {
+            const std::string rel = FullDiskFile((int)i, t), path = dir + "/" + rel;
+            if (!FileExists(path))
+                continue;
+            SCOPED_TRACE(rel);
+            const std::vector<uint8_t> b = ReadBinaryFile(path);
+            const std::vector<uint8_t> audio = KFI_ExpectedAudio(s, t < 0 ? 0xFFFFFF : 1u << t, t, 24);
+            const size_t frame = 3 * (size_t)(t < 0 ? s.channels : 1);
+            EXPECT_GE(b.size(), 4096u);
+            if (b.size() < 4096)
+                continue;
+            EXPECT_EQ(0, memcmp(b.data(), "RIFF", 4));
+            EXPECT_EQ(0, memcmp(b.data() + 4088, "data", 4));
+            const uint32_t data = Rd32(b, 4092);
+            EXPECT_EQ(0u, data % frame);
+            EXPECT_EQ(b.size(), 4096u + data + (data & 1));
+            EXPECT_EQ(Rd32(b, 4), b.size() - 8);
+            EXPECT_LE(data, audio.size());
+            if (data & 1) {
+                EXPECT_EQ(0, b.back());
+            }
+            const size_t n = std::min<size_t>(std::min<size_t>(data, audio.size()), b.size() - 4096);
+            EXPECT_EQ(0, memcmp(b.data() + 4096, audio.data(), n)) << "the audio it holds is the segment's";
+#ifndef _WIN32
+            std::string out;
+            EXPECT_EQ(0, RunCommand("sndfile-info '" + path + "'", &out)) << out;
+            EXPECT_NE(std::string::npos, out.find("Frames      : " + std::to_string(data / frame) + "\n")) << out;
+            // libsndfile notes odd data even behind its pad byte; nothing else may stand.
+            EXPECT_EQ((data & 1) != 0, out.find("should be") != std::string::npos) << out;
+#endif
+            frames.push_back({rel, data / frame});
+        }
+    }
+    return frames;
+}
+
+TEST_F(KivFileRun, FullOutputDiskLeavesOnlyWholeFilesAndExitCodeOne)
+{
+    // The output disk takes `room` bytes in all; the write that reaches its end takes part
+    // and fails, and so does every later write and close. Segment 1 (4 tracks, 6 clusters)
+    // has 32640 frames, its poly file 395,776 bytes and each mono file 102,016; segment 2
+    // (2 tracks, 3 clusters) 32640 frames, its poly file 199,936 bytes.
+    const uint64_t poly1 = 395776, whole = 32640;
+    struct {
+        int revision;
+        bool poly;
+        uint64_t room;
+        std::vector<std::pair<std::string, uint64_t>> frames; // the files left
+    } cases[] = {
+        // Inside segment 1's header: nothing is left, and segment 2's files, whose headers
+        // cannot be written, are not left either.
+        {509, true, 2000, {}},
+        // Inside segment 1's audio: the frames that reached the disk.
+        {509, true, 4096 + 120000, {{FullDiskFile(0, -1), 10000}}},
+        {508, true, 4096 + 120000 + 7, {{FullDiskFile(0, -1), 10000}}},
+        // Inside segment 2's audio.
+        {509, true, poly1 + 4096 + 50000, {{FullDiskFile(0, -1), whole}, {FullDiskFile(1, -1), 8333}}},
+        // Mono: the headers, then one 32 KB piece of each track in turn; the fourth takes
+        // part of its piece. A file that holds its header but no frame is a whole file.
+        {509, false, 4 * 4096 + 3 * 32768 + 1002,
+         {{FullDiskFile(0, 0), 10922}, {FullDiskFile(0, 1), 10922}, {FullDiskFile(0, 2), 10922},
+          {FullDiskFile(0, 3), 334}}},
+        {508, false, 4 * 4096 + 3 * 32768 + 1000,
+         {{FullDiskFile(0, 0), 10922}, {FullDiskFile(0, 1), 10922}, {FullDiskFile(0, 2), 10922},
+          {FullDiskFile(0, 3), 333}}},
+        {509, false, 2 * 4096 + 100, {{FullDiskFile(0, 0), 0}, {FullDiskFile(0, 1), 0}}},
+    };
+    const KFI_DISK d = FullDiskImage();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << n << " revision " << c.revision);
+        dir = ScratchDir("fulldisk" + std::to_string(n++));
+        ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+        std::vector<std::string> args = {"X:"};
+        if (!c.poly)
+            args.push_back("-BWFM");
+        const KF_TOOL_RESULT r = KFT_Run(dir, args, c.revision, "", std::to_string(c.room));
+        EXPECT_EQ(1, r.exitCode) << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("MIRROR: write failed: <")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("output file(s) could not be written or closed")) << r.out;
+        EXPECT_EQ(c.frames, ExpectOnlyWholeFiles(dir, d, c.poly));
+    }
+    // Room for every byte: no write fails, and the run ends with exit code 0.
+    dir = ScratchDir("fulldisk_room");
+    ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+    const KF_TOOL_RESULT r = KFT_Run(dir, {"X:"}, 509, "", std::to_string(poly1 + 199936));
+    EXPECT_EQ(0, r.exitCode) << r.out << r.err;
+    const std::vector<std::pair<std::string, uint64_t>> all = {{FullDiskFile(0, -1), whole},
+                                                               {FullDiskFile(1, -1), whole}};
+    EXPECT_EQ(all, ExpectOnlyWholeFiles(dir, d, true));
+}
+
+#ifndef _WIN32
+// The same on a real small file system, the working folder on it: where it fills is the file
+// system's to say, but every file left is whole and the exit code tells the loss.
+TEST_F(KivFileRun, SmallFileSystemLeavesOnlyWholeFiles)
+{
+    const KFI_DISK d = FullDiskImage();
+    int n = 0;
+    for (int revision : {509, 508})
+        for (bool poly : {true, false})
+            for (const char* size : {"200k", "400k"}) {
+                SCOPED_TRACE(testing::Message() << revision << (poly ? " poly " : " mono ") << size);
+                dir = ScratchDir("smallfs" + std::to_string(n++));
+                ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+                std::string why;
+                if (!SmallDiskMount(dir, size, &why))
+                    GTEST_SKIP() << why;
+                std::vector<std::string> args = {"X:"};
+                if (!poly)
+                    args.push_back("-BWFM");
+                const KF_TOOL_RESULT r = KFT_Run(dir, args, revision);
+                EXPECT_EQ(1, r.exitCode) << r.out << r.err;
+                EXPECT_NE(std::string::npos, r.out.find("MIRROR: write failed: <")) << r.out;
+                uint64_t frames = 0;
+                for (const auto& f : ExpectOnlyWholeFiles(dir, d, poly))
+                    frames += f.second;
+                EXPECT_GT(frames, 0u);
+                EXPECT_LT(frames, (poly ? 2u : 6u) * 32640u);
+                SmallDiskUnmount(dir);
+            }
+}
+#endif
 
 } // namespace
