@@ -81,8 +81,9 @@ void JoinGap(GAP* gap, const NEIGHBOUR& last, uint32_t lba)
 
 // The gap lies inside one segment when the cluster in front of it leads into it and the
 // cluster behind it, of the same segment, continues the samples just as many clusters
-// later: then its clusters keep their places in the segment (the mirror reads them under
-// the saved header, as silence where they cannot be read), and the segment its length.
+// later: then its clusters keep their places in the segment (the mirror reads their audio,
+// under the saved header where theirs is no use, and silence where it cannot be read), and
+// the segment its length.
 // Blank clusters, leftovers and clusters between segments never fit.
 void CountGapIntoRow(const GAP* gap, uint32_t clusters, int row, const KF_AUDHDR* h)
 {
