@@ -63,18 +63,28 @@ struct NEIGHBOUR {
     int channels;
 };
 
-// Clusters in a row on the grid whose header sectors cannot be read, and the cluster the
-// scan took in front of them.
+// Clusters in a row on the grid that the scan did not take, their header sectors unreadable
+// or damaged, and the cluster the scan took in front of them.
 struct GAP {
     NEIGHBOUR before;
     uint32_t firstLBA;
     uint32_t clusters;
 };
 
+void JoinGap(GAP* gap, const NEIGHBOUR& last, uint32_t lba)
+{
+    if (gap->clusters++ == 0) {
+        gap->before = last;
+        gap->firstLBA = lba;
+    }
+}
+
 // The gap lies inside one segment when the cluster in front of it leads into it and the
 // cluster behind it, of the same segment, continues the samples just as many clusters
-// later: then its clusters keep their places in the segment (the mirror reads them as
-// silence), and the segment its length.
+// later: then its clusters keep their places in the segment (the mirror reads their audio,
+// under the saved header where theirs is no use, and silence where it cannot be read), and
+// the segment its length.
+// Blank clusters, leftovers and clusters between segments never fit.
 void CountGapIntoRow(const GAP* gap, uint32_t clusters, int row, const KF_AUDHDR* h)
 {
     const uint64_t perCluster = (uint64_t)BlocksPerCluster(h->ChannelCount) * 32;
@@ -82,8 +92,8 @@ void CountGapIntoRow(const GAP* gap, uint32_t clusters, int row, const KF_AUDHDR
         gap->before.nextLBA != gap->firstLBA || h->SampleNum != gap->before.sampleNum + (clusters + 1) * perCluster)
         return;
     gDscan[row].SizeLBA += clusters * KF_CLUSTER_SECTORS;
-    LogMessage("\n%u unreadable cluster(s) from LBA 0x%08X counted into segment %03d\n", clusters, gap->firstLBA,
-               (int)gDscan[row].SegNum);
+    LogMessage("\n%u cluster(s) with unreadable or damaged headers from LBA 0x%08X counted into segment %03d\n",
+               clusters, gap->firstLBA, (int)gDscan[row].SegNum);
 }
 
 int WriteDirList(void)
@@ -277,24 +287,31 @@ int ScanV3DiskClusters(void)
         if (got == 0) {
             LogMessage("\nHeader sector at LBA 0x%08X cannot be read\n", l);
             unreadable++;
-            if (gap.clusters++ == 0) {
-                gap.before = last;
-                gap.firstLBA = l;
-            }
+            JoinGap(&gap, last, l);
+            continue;
+        }
+        // The disk information sector can lie on the cluster grid, and it carries the
+        // clusters' magic: it is never a cluster, and no gap reaches across it (the mirror,
+        // stepping through a gap cluster by cluster, would take it for a header). A segment
+        // whose chain steps over it still leads into a gap right behind it.
+        if ((int64_t)l == infoSector + gLbaOffset) {
+            gap.clusters = 0;
+            before = last;
+            continue;
+        }
+        // A header sector that reads but is damaged: the cluster's audio may be sound.
+        const uint8_t* s = gSectorBuf;
+        int taken = IsTag(s[0]) && IsTag(s[1]);
+        if (taken) {
+            KF_ReadAudHdr(s, &h);
+            taken = h.MagicNumber == KF_MAGIC_DISK && h.SegNum < 1000;
+        }
+        if (!taken) {
+            JoinGap(&gap, last, l);
             continue;
         }
         const uint32_t gapClusters = gap.clusters;
         gap.clusters = 0;
-        // The disk information sector can lie on the cluster grid, and it carries the
-        // clusters' magic: it is never a cluster.
-        if ((int64_t)l == infoSector + gLbaOffset)
-            continue;
-        const uint8_t* s = gSectorBuf;
-        if (!IsTag(s[0]) || !IsTag(s[1]))
-            continue;
-        KF_ReadAudHdr(s, &h);
-        if (h.MagicNumber != KF_MAGIC_DISK || h.SegNum >= 1000)
-            continue;
         const int r = FindDscanEntry(row, h.FileID, h.SegNum);
         if (r < 0)
             continue;

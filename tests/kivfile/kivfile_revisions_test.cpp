@@ -54,11 +54,12 @@ struct Revisions : ::testing::Test {
         EXPECT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), disk));
         return KFT_Run(dir, args, revision);
     }
-    void ExpectWave(const std::string& rel, const KFI_SEGMENT& s)
+    // The poly file (track -1) or the one-track file of the segment.
+    void ExpectWave(const std::string& rel, const KFI_SEGMENT& s, int track = -1)
     {
         SCOPED_TRACE(rel);
         const std::vector<uint8_t> b = ReadBinaryFile(dir + "/" + rel);
-        const std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0xFFFF, -1, 24);
+        const std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0xFFFF, track, 24);
         ASSERT_EQ(4096 + audio.size(), b.size());
         EXPECT_EQ(0, memcmp(b.data() + 4096, audio.data(), audio.size()));
     }
@@ -259,6 +260,60 @@ TEST_F(Revisions, FolderDumpBeyondFolderOneSwapsWordsInTheEarlierRevisions)
             for (size_t i = 0; i < expected.size(); i += 2)
                 std::swap(expected[i], expected[i + 1]);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dump.begin() + 65536));
+    }
+}
+
+TEST_F(Revisions, DamagedHeaderInsideASegmentCostsNothing)
+{
+    // Segment 1 over five clusters, the headers of its 2nd and 3rd damaged (the audio
+    // sound); segment 2 behind three blank clusters, its samples numbered as if it went on
+    // across them. Every revision gives the rows and files of the sound disk.
+    struct {
+        int revision;
+        KFI_LAYOUT layout;
+        uint32_t infoLBA;
+        KFI_DAMAGE second, third;
+        bool mono;
+    } cases[] = {
+        {505, KFI_BOTH, 70735, KFI_MAGIC_ZEROED, KFI_HEADER_GARBAGE, false},
+        {506, KFI_BOTH, 70735, KFI_HEADER_GARBAGE, KFI_SEGNUM_BROKEN, true},
+        {508, KFI_NATIVE, 32896, KFI_MAGIC_ZEROED, KFI_HEADER_GARBAGE, true},
+        {508, KFI_BOTH, 32896, KFI_HEADER_GARBAGE, KFI_MAGIC_ZEROED, false},
+    };
+    const uint32_t spc = KFI_SamplesPerCluster(4);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.revision << " case " << n);
+        KFI_DISK d;
+        d.layout = c.layout;
+        d.diskInfoLBA = c.infoLBA;
+        KFI_SEGMENT s;
+        s.segNum = 1, s.fileID = 0x3001, s.channels = 4, s.chMask = 0xF, s.rate = 44100;
+        KFI_Linear(&s, kAudio, 5);
+        KFI_SEGMENT t = s;
+        t.segNum = 2, t.fileID = 0x3002, t.firstSample = 8 * spc;
+        KFI_Linear(&t, kAudio + 128 * 8, 2);
+        d.segments = {s, t};
+        const std::string rows = DirList(d);
+        d.segments[0].damage = {{1, c.second}, {2, c.third}};
+        const KF_TOOL_RESULT r = Run(c.revision, d, c.mono ? std::vector<std::string>{"Y:", "-BWFM"}
+                                                           : std::vector<std::string>{"Y:"},
+                                     "damaged" + std::to_string(n++));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_EQ(rows, KFT_ReadText(dir + "/dirlistfile.txt"));
+        for (const KFI_SEGMENT& seg : {s, t}) {
+            if (!c.mono) {
+                char name[32];
+                snprintf(name, sizeof name, c.revision < 508 ? "F001/F001%03d.wav" : "F001/F001_%03d.wav", seg.segNum);
+                ExpectWave(name, seg);
+                continue;
+            }
+            for (int track = 0; track < 4; track++) {
+                char name[32];
+                snprintf(name, sizeof name, "F001/F001%03d_%d.wav", seg.segNum, track + 1);
+                ExpectWave(name, seg, track);
+            }
+        }
     }
 }
 

@@ -282,6 +282,216 @@ TEST_F(KivFileRun, UnreadableHeaderSectorCostsOneCluster)
     }
 }
 
+// The log lines of the runs of clusters at these chain positions (sorted) counted into the
+// segment.
+std::vector<std::string> CountedLines(const KFI_SEGMENT& s, const std::vector<int>& positions)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < positions.size();) {
+        size_t j = i + 1;
+        while (j < positions.size() && positions[j] == positions[j - 1] + 1)
+            j++;
+        char line[128];
+        snprintf(line, sizeof line,
+                 "\n%d cluster(s) with unreadable or damaged headers from LBA 0x%08X counted into segment %03d\n",
+                 (int)(j - i), s.lbas[positions[i]], s.segNum);
+        lines.push_back(line);
+        i = j;
+    }
+    return lines;
+}
+
+const char kCounted[] = "counted into segment";
+
+TEST_F(KivFileRun, DamagedHeaderInsideASegmentCostsNothing)
+{
+    // Three segments written in order, clusters 0-4, 5-7 and 8-9, the first at 44.1 kHz.
+    // Header sectors of the first segment read but are damaged, their audio sound (some
+    // cases add header sectors that refuse to read). The segment keeps its length, its
+    // files are as from the sound disk but for silence where a cluster cannot be read, and
+    // so are the table and the other segments; one track over five clusters gives 330,976
+    // bytes.
+    struct {
+        KFI_LAYOUT layout;
+        int channels;
+        bool mono;
+        std::vector<std::pair<int, KFI_DAMAGE>> damage; // clusters of the first segment
+        std::vector<int> bad;                           // its unreadable header sectors
+    } cases[] = {
+        {KFI_NATIVE, 1, false, {{2, KFI_MAGIC_ZEROED}}, {}},
+        {KFI_NATIVE, 1, true, {{2, KFI_HEADER_GARBAGE}}, {}},
+        {KFI_REVERSED, 4, false, {{1, KFI_HEADER_GARBAGE}, {2, KFI_MAGIC_ZEROED}}, {}},
+        {KFI_PAIRS, 4, true, {{3, KFI_SEGNUM_BROKEN}}, {}},
+        {KFI_BOTH, 2, false, {{1, KFI_MAGIC_ZEROED}, {3, KFI_HEADER_GARBAGE}}, {2}},
+        {KFI_NATIVE, 4, true, {{3, KFI_MAGIC_ZEROED}}, {1}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        KFI_DISK d = SegmentsInOrder(c.layout, 65664, {5, 3, 2}, c.channels, 0x701);
+        KFI_SEGMENT& s = d.segments[0];
+        s.rate = 44100, s.firstSample = 500;
+        const std::string rows = StandardDirList(d);
+        s.damage = c.damage;
+        std::string list;
+        for (int k : c.bad)
+            list += std::to_string(s.lbas[k] - d.volumeStart) + ",";
+
+        dir = ScratchDir("damaged" + std::to_string(n++));
+        ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+        const KF_TOOL_RESULT r = KFT_Run(dir, c.mono ? std::vector<std::string>{"X:", "-BWFM"}
+                                                     : std::vector<std::string>{"X:"},
+                                         509, list);
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_EQ(rows, KFT_ReadText(Path("dirlistfile.txt")));
+        std::vector<int> positions = c.bad;
+        for (const auto& o : c.damage)
+            positions.push_back(o.first);
+        std::sort(positions.begin(), positions.end());
+        for (const std::string& line : CountedLines(s, positions))
+            EXPECT_NE(std::string::npos, r.out.find(line)) << line << r.out;
+        char line[64];
+        snprintf(line, sizeof line, "\n%d header sectors could not be read\n", (int)c.bad.size());
+        EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
+        EXPECT_EQ(c.bad.size(), Count(r.err, 'X')) << r.err;
+        const uint32_t spc = KFI_SamplesPerCluster(c.channels);
+        for (const KFI_SEGMENT& t : d.segments)
+            for (int track = c.mono ? 0 : -1; track < (c.mono ? c.channels : 0); track++) {
+                std::vector<uint8_t> audio = KFI_ExpectedAudio(t, 0xFFFFFF, track, 24);
+                if (t.segNum == 1)
+                    for (int k : c.bad)
+                        Silence(&audio, c.mono ? 1 : c.channels, (uint64_t)k * spc, spc);
+                char name[32];
+                if (c.mono)
+                    snprintf(name, sizeof name, "F001/F001%03d_%d.wav", t.segNum, track + 1);
+                else
+                    snprintf(name, sizeof name, "F001/F001_%03d.wav", t.segNum);
+                ExpectWave(name, audio, c.mono ? 1 : c.channels);
+            }
+        if (c.channels == 1 && !c.mono) {
+            EXPECT_EQ(330976u, ReadBinaryFile(Path("F001/F001_001.wav")).size());
+        }
+    }
+}
+
+TEST_F(KivFileRun, ClustersTheScanDidNotTakeJoinNoSegmentThatTheyDoNotFit)
+{
+    // Blank, erased or damaged clusters that are not a segment's own keep the rows a disk
+    // gives without them. Each case's first segment starts at `a`.
+    const uint32_t a = kAudio + 128 * 4;
+    const uint32_t spc = KFI_SamplesPerCluster(1);
+    KFI_SEGMENT one;
+    one.segNum = 1, one.fileID = 0x801, one.channels = 1, one.chMask = 1;
+    KFI_SEGMENT two = one;
+    two.segNum = 2, two.fileID = 0x802;
+    auto rows = [](const std::vector<std::pair<KFI_SEGMENT, uint32_t>>& segs) {
+        std::string t = "dscanIndex, SegNum, FileID, BeginLBA, SizeLBA, StartingSampleNum\n";
+        for (size_t i = 0; i < segs.size(); i++)
+            t += Row((int)i, segs[i].first, segs[i].second);
+        return t;
+    };
+    struct CASE {
+        const char* what;
+        KFI_DISK disk;
+        std::string rows;
+        bool sound; // every segment is whole on the disk: its file is too
+    };
+    std::vector<CASE> cases;
+    {
+        // The first segment's last cluster leads into three blank clusters, and the second
+        // segment behind them carries the samples that would follow across them.
+        KFI_DISK d;
+        KFI_SEGMENT s = one, t = two;
+        KFI_Linear(&s, a, 3);
+        KFI_Linear(&t, a + 128 * 6, 2);
+        t.firstSample = 2 * spc + 4 * spc;
+        d.segments = {s, t};
+        cases.push_back({"between segments", d, rows({{s, a}, {t, a + 128 * 6}}), true});
+    }
+    {
+        const KFI_DISK d = StandardDisk(KFI_NATIVE, kAudio + 128 * 3);
+        cases.push_back({"erased start, blank clusters in fragmented chains", d, StandardDirList(d), true});
+    }
+    {
+        // The chain leads into a blank cluster, but the cluster behind it carries the
+        // samples that follow at once.
+        KFI_DISK d;
+        KFI_SEGMENT s = one;
+        s.lbas = {a, a + 128, a + 384, a + 512};
+        s.nextOverride = {{1, a + 256}};
+        d.segments = {s};
+        cases.push_back({"samples do not fit", d, rows({{s, a}}), false});
+    }
+    {
+        // A leftover of another recording, its header damaged, lies where a fragmented
+        // chain steps over it, and the samples behind it would fit.
+        KFI_DISK d;
+        KFI_SEGMENT s = one, left = one;
+        s.lbas = {a, a + 128, a + 384};
+        s.sampleNumOverride = {{2, 3 * spc}};
+        left.segNum = 7, left.fileID = 0x999, left.lbas = {a + 256}, left.damage = {{0, KFI_MAGIC_ZEROED}};
+        d.segments = {s, left};
+        cases.push_back({"chain steps over a damaged leftover", d, rows({{s, a}}), false});
+    }
+    {
+        // The first and the last cluster of a segment damaged, a segment behind whose
+        // samples would follow across the last one.
+        KFI_DISK d;
+        KFI_SEGMENT s = one, t = two;
+        KFI_Linear(&s, a, 5);
+        s.damage = {{0, KFI_MAGIC_ZEROED}, {4, KFI_HEADER_GARBAGE}};
+        KFI_Linear(&t, a + 128 * 5, 2);
+        t.firstSample = 5 * spc;
+        d.segments = {s, t};
+        KFI_SEGMENT inner = s;
+        inner.lbas = {a + 128, a + 256, a + 384};
+        inner.firstSample = spc;
+        cases.push_back({"first and last cluster damaged", d, rows({{inner, a + 128}, {t, a + 128 * 5}}), false});
+    }
+    int n = 0;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KF_TOOL_RESULT r = Run(c.disk, {"X:"}, "nottaken" + std::to_string(n++));
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_EQ(c.rows, KFT_ReadText(Path("dirlistfile.txt")));
+        EXPECT_EQ(std::string::npos, r.out.find(kCounted)) << r.out;
+        if (c.sound)
+            ExpectEveryPolyFile(c.disk);
+    }
+}
+
+TEST_F(KivFileRun, DiskInformationOnTheGridJoinsNoRun)
+{
+    // The disk information (65664) lies on the cluster grid inside a segment whose chain
+    // steps over it. A damaged cluster right behind it is counted into the segment, led
+    // into by the cluster in front of the disk information; one in front of it is not (a
+    // run never reaches across it), even where the samples behind would fit a run of two.
+    const uint32_t info = 65664, spc = KFI_SamplesPerCluster(2);
+    KFI_DISK d;
+    KFI_SEGMENT s;
+    s.segNum = 1, s.fileID = 0x901;
+    s.lbas = {info - 256, info - 128, info + 128, info + 256, info + 384};
+    s.damage = {{2, KFI_MAGIC_ZEROED}};
+    d.segments = {s};
+    KF_TOOL_RESULT r = Run(d, {"X:"}, "infobehind");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
+    EXPECT_NE(std::string::npos, r.out.find(CountedLines(s, {2})[0])) << r.out;
+    ExpectEveryPolyFile(d);
+
+    s.lbas = {info - 256, info - 128, info + 128};
+    s.damage = {{1, KFI_MAGIC_ZEROED}};
+    s.sampleNumOverride = {{2, 3 * spc}};
+    d.segments = {s};
+    r = Run(d, {"X:"}, "infoafter");
+    ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+    char line[64];
+    snprintf(line, sizeof line, "0000, 001, 0x00000901, 0x%08X, 0x00000100, 0x00000000\n", info - 256);
+    EXPECT_EQ("dscanIndex, SegNum, FileID, BeginLBA, SizeLBA, StartingSampleNum\n" + std::string(line),
+              KFT_ReadText(Path("dirlistfile.txt")));
+    EXPECT_EQ(std::string::npos, r.out.find(kCounted)) << r.out;
+}
+
 TEST_F(KivFileRun, ScanEndsWhereTheVolumeEnds)
 {
     // The disk information claims 200000 sectors, the volume holds 100000: the scan ends at

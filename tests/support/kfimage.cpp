@@ -217,6 +217,24 @@ BYTES KFI_Cluster(const KFI_SEGMENT& s, KFI_LAYOUT layout, int k)
     if (marked)
         Put32(h + 88, 0x11223344);
     Store(h, 128, kAudio, layout);
+    for (const auto& o : s.damage) {
+        if (o.first != k)
+            continue;
+        if (o.second == KFI_MAGIC_ZEROED)
+            h[0] = h[1] = 0;
+        if (o.second == KFI_SEGNUM_BROKEN)
+            h[4] = h[5] = 0xFF;
+        if (o.second == KFI_HEADER_GARBAGE) {
+            uint32_t x = 0x9E3779B9u ^ (uint32_t)k;
+            for (int i = 0; i < 128; i++) {
+                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                h[i] = (uint8_t)(x >> 11);
+            }
+            // Noise, not by chance a header: its first byte is no tag.
+            if (h[0] == 'f' || h[0] == 'w')
+                h[0] = 0;
+        }
+    }
 
     // The recorded tracks in mask order; the samples of the segment continue from cluster
     // to cluster in chain order.

@@ -17,6 +17,13 @@ enum KFI_LAYOUT {
     KFI_REVERSED, // big-endian records and audio
 };
 
+// Ways a cluster's header sector can be damaged while the audio behind the header is sound.
+enum KFI_DAMAGE {
+    KFI_MAGIC_ZEROED,   // the two bytes of the magic are zero
+    KFI_HEADER_GARBAGE, // all 128 header bytes are noise
+    KFI_SEGNUM_BROKEN,  // SegNum reads 0xFFFF, the rest of the header is sound
+};
+
 struct KFI_SEGMENT {
     uint16_t segNum = 1;
     uint32_t fileID = 0x1000;
@@ -39,6 +46,8 @@ struct KFI_SEGMENT {
     // On a native disk: headers without the byte-order marker, of FileType 1, over planar
     // audio as a PAIRS disk holds it.
     bool unmarked = false;
+    // Headers of clusters damaged as stored (by chain position); their audio stays sound.
+    std::vector<std::pair<int, KFI_DAMAGE>> damage;
 };
 
 struct KFI_FOLDER_ENTRY {
