@@ -109,6 +109,74 @@ int Demux(const uint8_t* cluster, const KF_AUDHDR* h, MIRROR* m, int segNum, con
     return blocks * 32 * b * (m->poly ? m->d : 1);
 }
 
+// A cluster whose 64 KB read failed or came back short, put together sector by sector, and
+// which of its sectors could not be read.
+uint8_t gPieced[KF_CLUSTER_BYTES];
+uint8_t gLost[KF_CLUSTER_SECTORS];
+
+// Right after such a read of the cluster at lba: keeps the whole sectors it brought and reads
+// each of the others on its own. A sector that does not come whole is lost: zeros in
+// gPieced, marked in gLost. Returns the number lost.
+int ReadClusterBySector(uint32_t lba)
+{
+    const uint32_t brought = ReadSectorsBytes() / KF_SECTOR;
+    memcpy(gPieced, gSectorBuf, (size_t)brought * KF_SECTOR);
+    int lost = 0;
+    for (uint32_t i = 0; i < KF_CLUSTER_SECTORS; i++) {
+        uint8_t* sector = gPieced + (size_t)i * KF_SECTOR;
+        gLost[i] = 0;
+        if (i < brought)
+            continue;
+        // A cluster at the very end of the LBA range must not wrap round to its start.
+        if ((uint64_t)lba + i > 0xFFFFFFFFu || ReadSectorsTo(sector, lba + i, 1) != 1) {
+            memset(sector, 0, KF_SECTOR);
+            gLost[i] = 1;
+            lost++;
+        }
+    }
+    return lost;
+}
+
+// Bytes of each sample within the smallest run of whole samples of a layout: planar groups of
+// 12 bytes give 4 samples (the packers' byte order), interleaved samples are 3 bytes each.
+const uint8_t kPlanarSampleBytes[4][3] = {{3, 0, 1}, {4, 5, 2}, {9, 6, 7}, {10, 11, 8}};
+const uint8_t kInterleavedSampleBytes[1][3] = {{0, 1, 2}};
+
+// Makes every sample of the pieced cluster that has a byte in a lost sector silence: all of
+// its bytes become zeros, which the unpackers turn into a zero sample at either depth. A
+// sample across a sector boundary goes with its lost part; its readable bytes alone would
+// give a wrong value. Runs on the bytes as the unpackers take them (after any pair swap,
+// which never moves a byte into another sector).
+void SilenceLostSamples(const KF_AUDHDR* h, int channels)
+{
+    const int interleaved = h->FileType == 10;
+    const uint32_t unit = interleaved ? 3 : 12;
+    const int perUnit = interleaved ? 1 : 4;
+    const uint8_t(*bytes)[3] = interleaved ? kInterleavedSampleBytes : kPlanarSampleBytes;
+    const uint32_t audioEnd =
+        KF_AUDIO_HEADER_BYTES + (uint32_t)(BlocksPerCluster(channels) * channels * KF_PLANAR_TRACK_BYTES);
+    for (uint32_t s = 0; s < KF_CLUSTER_SECTORS; s++) {
+        if (!gLost[s])
+            continue;
+        const uint32_t from = s * KF_SECTOR > KF_AUDIO_HEADER_BYTES ? s * KF_SECTOR : KF_AUDIO_HEADER_BYTES;
+        const uint32_t to = (s + 1) * KF_SECTOR < audioEnd ? (s + 1) * KF_SECTOR : audioEnd;
+        if (from >= to)
+            continue;
+        // The units that reach into the sector, at most one on either side across its edges.
+        for (uint32_t u = (from - KF_AUDIO_HEADER_BYTES) / unit; u <= (to - 1 - KF_AUDIO_HEADER_BYTES) / unit; u++) {
+            uint8_t* at = gPieced + KF_AUDIO_HEADER_BYTES + u * unit;
+            for (int k = 0; k < perUnit; k++) {
+                int hit = 0;
+                for (int j = 0; j < 3; j++)
+                    hit |= gLost[(at - gPieced + bytes[k][j]) / KF_SECTOR];
+                if (hit)
+                    for (int j = 0; j < 3; j++)
+                        at[bytes[k][j]] = 0;
+            }
+        }
+    }
+}
+
 // Writes n bytes of the ring (poly) or of every lane from the read position. 1, or 0 after
 // the failure's log line.
 int WriteFromRing(MIRROR* m, uint32_t n, int last)
@@ -258,7 +326,7 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
             break;
     }
     // Each file gets its header at once: whatever ends the segment, no file is left without.
-    int digits = 0, refused = 0, unreadable = 0, failed = 0;
+    int digits = 0, refused = 0, unreadable = 0, lostSectors = 0, failed = 0;
     for (int f = 0; f < m.files && !failed; f++) {
         uint8_t* header = m.poly ? gFifo : Lane(m.track[f]);
         KF_MakeBWFheader(header, tape, segNum, bits, m.track[f], e, &sw);
@@ -275,22 +343,30 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
 
     for (uint64_t k = 0; k < clusters && !failed; k++) {
         const int r = ReadSectors(gSrcLBA, KF_CLUSTER_SECTORS);
-        // A cluster that cannot be read is silence but for the bytes a short read brought,
-        // never the audio of the one before; one whose header did not come whole is read
-        // under the saved header. Only refusals (reads that cannot lead anywhere) count
-        // towards the cancel: a disk with bad sectors is mirrored to its end.
+        // A cluster whose read failed or came short is read again sector by sector: a bad
+        // sector costs only the samples it holds, never the audio of the one before; one
+        // whose header sector is lost is read under the saved header. A refused cluster is
+        // silence. Only refusals (reads that cannot lead anywhere) count towards the cancel:
+        // a disk with bad sectors is mirrored to its end.
+        uint8_t* cluster = gSectorBuf;
+        int pieced = 0;
         if (r != 1) {
             unreadable++;
             ErrorMessage("X");
         }
-        if (r < 0)
+        if (r < 0) {
             refused++;
-        if (r < 0 || ReadSectorsBytes() < KF_AUDIO_HEADER_BYTES) {
+            lostSectors += KF_CLUSTER_SECTORS;
             memset(gSectorBuf, 0, KF_CLUSTER_BYTES);
             KF_Wr32(gSectorBuf, 0x99999999u);
+        } else if (r == 0) {
+            const int lost = ReadClusterBySector(gSrcLBA);
+            lostSectors += lost;
+            cluster = gPieced;
+            pieced = lost > 0;
         }
         KF_AUDHDR h;
-        KF_ReadAudHdr(gSectorBuf, &h);
+        KF_ReadAudHdr(cluster, &h);
         // Only the marker says the recorder wrote the cluster's samples interleaved; an
         // unmarked header keeps its own file type.
         if (h.Form == KF_FORM_NATIVE && h.Marker == KF_MARKER)
@@ -310,8 +386,10 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
         if (h.MagicNumber == KF_MAGIC_DISK)
             gSavedHeader = h;
         if (h.Form == KF_FORM_REVERSED)
-            SwapBytePairs(gSectorBuf + KF_AUDIO_HEADER_BYTES, KF_CLUSTER_BYTES - KF_AUDIO_HEADER_BYTES);
-        const int added = Demux(gSectorBuf, &h, &m, segNum, e);
+            SwapBytePairs(cluster + KF_AUDIO_HEADER_BYTES, KF_CLUSTER_BYTES - KF_AUDIO_HEADER_BYTES);
+        if (pieced)
+            SilenceLostSamples(&h, c);
+        const int added = Demux(cluster, &h, &m, segNum, e);
         gSrcLBA = next;
         if (added < 1) {
             LogMessage("MIRROR: Kiv2BWFP returned %d\n", added);
@@ -367,7 +445,9 @@ int MirrorOneSegment(int segNum, int folder, int bits, KF_DIRENTRY* e)
         failed = 1;
     LogMessage(" %1.1fMB ", (double)total / 1e6);
     if (unreadable)
-        LogMessage("(%d of %d clusters could not be read whole: silence in their place) ", unreadable, (int)clusters);
+        LogMessage("(%d of %d clusters could not be read whole; %d sectors could not be read: silence in their "
+                   "place) ",
+                   unreadable, (int)clusters, lostSectors);
     LogMessage("\n");
     return failed ? -1 : 1;
 }

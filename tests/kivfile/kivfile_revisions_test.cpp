@@ -3,6 +3,7 @@
 // the disk-information search and the dump of each, and the stop after a cancelled segment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -312,6 +313,74 @@ TEST_F(Revisions, DamagedHeaderInsideASegmentCostsNothing)
                 char name[32];
                 snprintf(name, sizeof name, "F001/F001%03d_%d.wav", seg.segNum, track + 1);
                 ExpectWave(name, seg, track);
+            }
+        }
+    }
+}
+
+TEST_F(Revisions, UnreadableSectorCostsOnlyItsSamplesInEveryRevision)
+{
+    // Segment 1 (two tracks) loses a sector whose read stops short; segment 2 (three tracks
+    // spread over the 16 of the earlier revisions, here four clusters) a sector in the middle
+    // of its second cluster and the header sector of its third. Each file keeps its length,
+    // exactly the samples with a byte in a lost sector are silence.
+    struct {
+        int revision;
+        KFI_LAYOUT layout;
+        uint32_t infoLBA;
+        std::vector<std::string> args;
+        const char* polyPattern;
+    } cases[] = {
+        {505, KFI_BOTH, 70735, {"Y:"}, "F001/F001%03d.wav"},
+        {506, KFI_BOTH, 70735, {"Y:", "-BWFM"}, nullptr},
+        {508, KFI_NATIVE, 32896, {"Y:", "-BWFM", "-16"}, nullptr},
+        {508, KFI_BOTH, 32896, {"Y:", "-16"}, "F001/F001_%03d.wav"},
+        {509, KFI_REVERSED, 65664, {"Y:", "-BWFM"}, nullptr},
+    };
+    const std::vector<std::vector<KFI_SECTOR>> lost = {{{1, 2}}, {{1, 65}, {2, 0}}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.revision << " case " << n);
+        KFI_DISK d = Disk(c.layout, c.infoLBA);
+        KFI_Linear(&d.segments[1], kAudio + 128 * 6, 4);
+        std::string list;
+        for (size_t i = 0; i < d.segments.size(); i++)
+            for (const KFI_SECTOR& l : lost[i])
+                list += std::to_string(d.segments[i].lbas[(size_t)l.cluster] + (uint32_t)l.sector - d.volumeStart) +
+                        (i == 0 ? "s," : ",");
+        dir = ScratchDir("lostsector" + std::to_string(n++));
+        ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+        const KF_TOOL_RESULT r = KFT_Run(dir, c.args, c.revision, list);
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_EQ(DirList(d), KFT_ReadText(dir + "/dirlistfile.txt"));
+        EXPECT_EQ(3u, (size_t)std::count(r.err.begin(), r.err.end(), 'X')) << r.err;
+        EXPECT_NE(std::string::npos, r.out.find("(2 of 4 clusters could not be read whole; 2 sectors could not be "
+                                                "read: silence in their place) \n"))
+            << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("(1 of 3 clusters could not be read whole; 1 sectors could not be "
+                                                "read: silence in their place) \n"))
+            << r.out;
+        const int bits = c.args.back() == "-16" ? 16 : 24;
+        for (size_t i = 0; i < d.segments.size(); i++) {
+            const KFI_SEGMENT& seg = d.segments[i];
+            std::vector<int> files = {-1};
+            if (!c.polyPattern) {
+                files.clear();
+                for (int t = 0; t < 24; t++)
+                    if (seg.chMask >> t & 1)
+                        files.push_back(t);
+            }
+            for (int t : files) {
+                char name[40];
+                if (t < 0)
+                    snprintf(name, sizeof name, c.polyPattern, seg.segNum);
+                else
+                    snprintf(name, sizeof name, "F001/F001%03d_%d.wav", seg.segNum, t + 1);
+                SCOPED_TRACE(name);
+                const std::vector<uint8_t> audio = KFI_ExpectedAudioLost(seg, c.layout, lost[i], 0xFFFF, t, bits);
+                const std::vector<uint8_t> b = ReadBinaryFile(dir + "/" + name);
+                ASSERT_EQ(4096 + audio.size(), b.size());
+                EXPECT_EQ(0, memcmp(b.data() + 4096, audio.data(), audio.size()));
             }
         }
     }

@@ -76,14 +76,6 @@ size_t Count(const std::string& text, char c)
     return (size_t)std::count(text.begin(), text.end(), c);
 }
 
-// Frames [first, first + n) of 24-bit audio of `channels` tracks made silent.
-void Silence(std::vector<uint8_t>* audio, int channels, uint64_t first, uint64_t n)
-{
-    const size_t frame = 3 * (size_t)channels;
-    std::fill(audio->begin() + (std::ptrdiff_t)(first * frame), audio->begin() + (std::ptrdiff_t)((first + n) * frame),
-              0);
-}
-
 std::string Row(int i, const KFI_SEGMENT& s, uint32_t begin)
 {
     char line[128];
@@ -177,8 +169,9 @@ TEST_F(KivFileRun, UnmarkedHeadersKeepTheirFileType)
 TEST_F(KivFileRun, BadSectorsAreSilenceAndTheRunGoesOn)
 {
     // Segment 1: five of its ten clusters hold a bad sector, which fails the cluster's read
-    // (the scan, reading only the header sector, sees them all). Segment 2: its last read
-    // stops short 100 sectors into the cluster, at a block boundary for two tracks.
+    // (the scan, reading only the header sector, sees them all) and costs only its own
+    // samples. Segment 2: its last read stops short 100 sectors into the cluster; the
+    // sectors behind that one are read.
     struct {
         int revision;
         KFI_LAYOUT layout;
@@ -208,18 +201,84 @@ TEST_F(KivFileRun, BadSectorsAreSilenceAndTheRunGoesOn)
         ASSERT_EQ(0, r.exitCode) << r.out << r.err;
         EXPECT_EQ(6u, Count(r.err, 'X')) << r.err;
         EXPECT_EQ(std::string::npos, r.out.find("cancelling")) << r.out;
-        const uint32_t spc = KFI_SamplesPerCluster(2);
-        std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0x3, -1, 24);
+        std::vector<KFI_SECTOR> lost;
         for (int k : bad)
-            Silence(&audio, 2, (uint64_t)k * spc, spc);
-        ExpectWave(c.name1, audio, 2);
-        audio = KFI_ExpectedAudio(t, 0x3, -1, 24);
-        Silence(&audio, 2, spc + 266 * 32, spc - 266 * 32);
-        ExpectWave(c.name2, audio, 2);
-        EXPECT_NE(std::string::npos, r.out.find("(5 of 10 clusters could not be read whole: silence in their place) \n"))
+            lost.push_back({k, 5});
+        ExpectWave(c.name1, KFI_ExpectedAudioLost(s, c.layout, lost, 0x3, -1, 24), 2);
+        ExpectWave(c.name2, KFI_ExpectedAudioLost(t, c.layout, {{1, 100}}, 0x3, -1, 24), 2);
+        EXPECT_NE(std::string::npos, r.out.find("(5 of 10 clusters could not be read whole; 5 sectors could not be "
+                                                "read: silence in their place) \n"))
             << r.out;
-        EXPECT_NE(std::string::npos, r.out.find("(1 of 2 clusters could not be read whole: silence in their place) \n"))
+        EXPECT_NE(std::string::npos, r.out.find("(1 of 2 clusters could not be read whole; 1 sectors could not be "
+                                                "read: silence in their place) \n"))
             << r.out;
+    }
+}
+
+TEST_F(KivFileRun, UnreadableSectorCostsOnlyItsSamples)
+{
+    // Sectors inside a segment's clusters fail every read over them (or, "s", stop a read
+    // short in front of them). Exactly the samples with a byte in such a sector are silence,
+    // those across its edges too, and the file keeps its length. Sectors 64 and 37 start at a
+    // sample boundary and end inside one; 65 and 101 cut samples at both edges; the header
+    // sector holds 384 bytes of audio.
+    struct {
+        KFI_LAYOUT layout;
+        int channels;
+        int clusters;
+        std::vector<std::string> args;
+        std::vector<KFI_SECTOR> lost;
+        const char* suffix;
+        uint64_t silent; // samples of all tracks with a byte in a lost sector
+    } cases[] = {
+        {KFI_NATIVE, 1, 5, {"X:"}, {{2, 64}}, "", 171},
+        {KFI_REVERSED, 1, 5, {"X:"}, {{2, 64}}, "", 171},
+        {KFI_PAIRS, 1, 5, {"X:", "-16"}, {{2, 65}}, "", 172},
+        {KFI_NATIVE, 1, 5, {"X:", "-16"}, {{2, 65}}, "", 172},
+        {KFI_BOTH, 1, 5, {"X:"}, {{2, 0}}, "", 128},
+        {KFI_NATIVE, 4, 4, {"X:", "-BWFM"}, {{2, 0}}, "", 4 * 32},
+        {KFI_BOTH, 4, 4, {"X:"}, {{1, 37}, {3, 101}}, "", 171 + 172},
+        {KFI_NATIVE, 4, 4, {"X:", "-BWFM"}, {{1, 37}, {3, 101}}, "", 171 + 172},
+        {KFI_REVERSED, 4, 4, {"X:", "-BWFM", "-16"}, {{1, 37}, {3, 101}}, "", 171 + 172},
+        // A short read, then readable sectors up to the next bad one and behind it.
+        {KFI_PAIRS, 4, 4, {"X:"}, {{1, 20}, {1, 90}}, "s", 172 + 171},
+        {KFI_NATIVE, 2, 3, {"X:", "-BWFM", "-16"}, {{0, 101}, {2, 65}}, "s", 172 + 172},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        const KFI_DISK d = SegmentsInOrder(c.layout, 65664, {c.clusters}, c.channels, 0x701);
+        const KFI_SEGMENT& s = d.segments[0];
+        std::string list;
+        std::vector<int> damaged;
+        for (const KFI_SECTOR& l : c.lost) {
+            list += std::to_string(s.lbas[(size_t)l.cluster] + (uint32_t)l.sector - d.volumeStart) + c.suffix + ",";
+            if (std::find(damaged.begin(), damaged.end(), l.cluster) == damaged.end())
+                damaged.push_back(l.cluster);
+        }
+        dir = ScratchDir("lostsector" + std::to_string(n++));
+        ASSERT_TRUE(KFI_WriteImage(KFT_DriveImagePath(), d));
+        const KF_TOOL_RESULT r = KFT_Run(dir, c.args, 509, list);
+        ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+        EXPECT_EQ(StandardDirList(d), KFT_ReadText(Path("dirlistfile.txt")));
+        EXPECT_EQ(damaged.size(), Count(r.err, 'X')) << r.err;
+        EXPECT_EQ(std::string::npos, r.out.find("cancelling")) << r.out;
+        char line[160];
+        snprintf(line, sizeof line,
+                 "(%d of %d clusters could not be read whole; %d sectors could not be read: silence in their "
+                 "place) \n",
+                 (int)damaged.size(), c.clusters, (int)c.lost.size());
+        EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
+
+        const int bits = std::find(c.args.begin(), c.args.end(), "-16") != c.args.end() ? 16 : 24;
+        const bool mono = std::find(c.args.begin(), c.args.end(), "-BWFM") != c.args.end();
+        uint64_t silent = 0;
+        KFI_ExpectedAudioLost(s, c.layout, c.lost, 0xFFFFFF, -1, bits, &silent);
+        EXPECT_EQ(c.silent, silent);
+        for (int t = mono ? 0 : -1; t < (mono ? c.channels : 0); t++) {
+            snprintf(line, sizeof line, mono ? "F001/F001001_%d.wav" : "F001/F001_001.wav", t + 1);
+            ExpectWave(line, KFI_ExpectedAudioLost(s, c.layout, c.lost, 0xFFFFFF, t, bits), mono ? 1 : c.channels);
+        }
     }
 }
 
@@ -270,14 +329,15 @@ TEST_F(KivFileRun, UnreadableHeaderSectorCostsOneCluster)
         snprintf(line, sizeof line, "\nHeader sector at LBA 0x%08X cannot be read\n", d.segments[0].lbas[c.bad[0]]);
         EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
         EXPECT_EQ(c.bad.size(), Count(r.err, 'X')) << r.err;
-        const uint32_t spc = KFI_SamplesPerCluster(1);
+        // Only the audio in the header sector is lost.
+        std::vector<KFI_SECTOR> lost;
+        for (int k : c.bad)
+            lost.push_back({k, 0});
         for (const KFI_SEGMENT& s : d.segments) {
-            std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0x1, -1, 24);
-            if (s.segNum == 1)
-                for (int k : c.bad)
-                    Silence(&audio, 1, (uint64_t)k * spc, spc);
             snprintf(line, sizeof line, c.pattern, s.segNum);
-            ExpectWave(line, audio, 1);
+            ExpectWave(line, KFI_ExpectedAudioLost(s, c.layout, s.segNum == 1 ? lost : std::vector<KFI_SECTOR>(), 0x1,
+                                                   -1, 24),
+                       1);
         }
     }
 }
@@ -310,7 +370,7 @@ TEST_F(KivFileRun, DamagedHeaderInsideASegmentCostsNothing)
     // cases add header sectors that refuse to read). The segment keeps its length, its
     // files are as from the sound disk but for silence where a cluster cannot be read, and
     // so are the table and the other segments; one track over five clusters gives 330,976
-    // bytes.
+    // bytes. An unreadable header sector costs only the samples it holds.
     struct {
         KFI_LAYOUT layout;
         int channels;
@@ -354,13 +414,14 @@ TEST_F(KivFileRun, DamagedHeaderInsideASegmentCostsNothing)
         snprintf(line, sizeof line, "\n%d header sectors could not be read\n", (int)c.bad.size());
         EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
         EXPECT_EQ(c.bad.size(), Count(r.err, 'X')) << r.err;
-        const uint32_t spc = KFI_SamplesPerCluster(c.channels);
+        std::vector<KFI_SECTOR> lost;
+        for (int k : c.bad)
+            lost.push_back({k, 0});
         for (const KFI_SEGMENT& t : d.segments)
             for (int track = c.mono ? 0 : -1; track < (c.mono ? c.channels : 0); track++) {
-                std::vector<uint8_t> audio = KFI_ExpectedAudio(t, 0xFFFFFF, track, 24);
-                if (t.segNum == 1)
-                    for (int k : c.bad)
-                        Silence(&audio, c.mono ? 1 : c.channels, (uint64_t)k * spc, spc);
+                const std::vector<uint8_t> audio =
+                    KFI_ExpectedAudioLost(t, c.layout, t.segNum == 1 ? lost : std::vector<KFI_SECTOR>(), 0xFFFFFF,
+                                          track, 24);
                 char name[32];
                 if (c.mono)
                     snprintf(name, sizeof name, "F001/F001%03d_%d.wav", t.segNum, track + 1);

@@ -551,7 +551,7 @@ TEST(FolderMode, RebuildTestAndMirrorWithoutTheBlock)
 
 // The per-folder run over a header sector that cannot be read, in the middle of folder 2's
 // first segment, and on to the last folder, 99: the rebuild walks on past the bad cluster,
-// the test counts it and goes on, the mirror gives silence in its place.
+// the test counts it and goes on, the mirror gives silence in place of the audio in it.
 TEST(FolderMode, UnreadableHeaderAndTheLastFolder)
 {
     const std::string dir = ScratchDir("foldermodebad");
@@ -572,12 +572,10 @@ TEST(FolderMode, UnreadableHeaderAndTheLastFolder)
     EXPECT_NE(std::string::npos, out.find("---Recovering Folder 099---\n\nRebuildSarnDirectory found <0> segments in "
                                           "folder 99\n"))
         << out;
-    EXPECT_NE(std::string::npos, out.find("(1 of 4 clusters could not be read whole: silence in their place) \n"))
+    EXPECT_NE(std::string::npos, out.find("(1 of 4 clusters could not be read whole; 1 sectors could not be read: "
+                                          "silence in their place) \n"))
         << out;
-    std::vector<uint8_t> audio = KFI_ExpectedAudio(s, 0x3, -1, 24);
-    const size_t cluster = KFI_SamplesPerCluster(2) * 6;
-    std::fill(audio.begin() + (std::ptrdiff_t)cluster, audio.begin() + (std::ptrdiff_t)(2 * cluster), 0);
-    ExpectMirrored("k002/F002_001.wav", audio);
+    ExpectMirrored("k002/F002_001.wav", KFI_ExpectedAudioLost(s, KFI_PAIRS, {{1, 0}}, 0x3, -1, 24));
     ExpectMirrored("k002/F002_002.wav", KFI_ExpectedAudio(d.segments[1], 0x1, -1, 24));
 
     gRun.search = 1;

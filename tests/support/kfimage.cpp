@@ -326,3 +326,44 @@ std::vector<uint8_t> KFI_ExpectedAudio(const KFI_SEGMENT& s, uint32_t trackMask,
         }
     return out;
 }
+
+std::vector<uint8_t> KFI_ExpectedAudioLost(const KFI_SEGMENT& s, KFI_LAYOUT layout,
+                                           const std::vector<KFI_SECTOR>& lost, uint32_t trackMask, int track,
+                                           int bits, uint64_t* silent)
+{
+    BYTES out = KFI_ExpectedAudio(s, trackMask, track, bits);
+    // Where the cluster holds each sample, as KFI_Cluster stores it.
+    std::vector<int> recorded, written;
+    for (int t = 0; t < 24; t++)
+        if (s.chMask >> t & 1) {
+            recorded.push_back(t);
+            if (trackMask >> t & 1 && (track < 0 || t == track))
+                written.push_back(t);
+        }
+    const int ch = s.channels, b = bits / 8;
+    const bool marked = layout == KFI_NATIVE && !s.unmarked;
+    const bool pairs = layout == KFI_PAIRS || layout == KFI_BOTH || (layout == KFI_NATIVE && !marked);
+    uint64_t count = 0;
+    for (const KFI_SECTOR& l : lost)
+        for (int blk = 0; blk < KFI_BlocksPerCluster(ch); blk++)
+            for (int slot = 0; slot < ch && slot < (int)recorded.size(); slot++)
+                for (int j = 0; j < 32; j++) {
+                    const size_t p = 128 + (size_t)(blk * ch * 96) +
+                                     (size_t)(marked ? j * 3 * ch + 3 * slot : 96 * slot + 3 * j);
+                    bool hit = false;
+                    for (size_t i = 0; i < 3; i++)
+                        hit = hit || (int)((pairs ? (p + i) ^ 1 : p + i) / 512) == l.sector;
+                    if (!hit)
+                        continue;
+                    count++;
+                    const auto at = std::find(written.begin(), written.end(), recorded[(size_t)slot]);
+                    if (at == written.end())
+                        continue;
+                    const uint64_t index = (uint64_t)l.cluster * KFI_SamplesPerCluster(ch) + (uint64_t)blk * 32 + j;
+                    const size_t where = (size_t)(index * written.size() + (size_t)(at - written.begin())) * (size_t)b;
+                    std::fill(out.begin() + (std::ptrdiff_t)where, out.begin() + (std::ptrdiff_t)(where + b), 0);
+                }
+    if (silent)
+        *silent = count;
+    return out;
+}

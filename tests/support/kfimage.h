@@ -100,4 +100,17 @@ std::vector<uint8_t> KFI_ExpectedAudio(const KFI_SEGMENT& s, uint32_t trackMask,
 // The bytes of one stored cluster (chain position k).
 std::vector<uint8_t> KFI_Cluster(const KFI_SEGMENT& s, KFI_LAYOUT layout, int k);
 
+// A sector of a segment's stored cluster: chain position, sector 0..127 within the cluster.
+struct KFI_SECTOR {
+    int cluster;
+    int sector;
+};
+// KFI_ExpectedAudio of the segment on a disk of that layout on which these sectors cannot be
+// read: a sample any of whose three stored bytes lies in one of them is silence, every other
+// one is as recorded. silent, when given, receives the number of recorded samples (of all
+// tracks) made silence, a sample counted once for each of the sectors it reaches into.
+std::vector<uint8_t> KFI_ExpectedAudioLost(const KFI_SEGMENT& s, KFI_LAYOUT layout,
+                                           const std::vector<KFI_SECTOR>& lost, uint32_t trackMask, int track,
+                                           int bits, uint64_t* silent = nullptr);
+
 #endif
