@@ -338,11 +338,12 @@ int WriteSizes(const char* path, uint64_t dataBytes)
 
 int64_t KF_FinishFile(const char* path, uint32_t frameBytes)
 {
+    // A file that cannot be measured is left as it is: it may be whole.
     const int64_t length = FILE_Size(path);
+    if (length < 0 || frameBytes == 0)
+        return -1;
     if (length < KF_HEADER_BYTES)
         return KF_SHORT_FILE;
-    if (frameBytes == 0)
-        return -1;
     uint64_t data = (uint64_t)(length - KF_HEADER_BYTES) / frameBytes * frameBytes;
     // The byte behind the last whole frame is a piece of the next one, not a pad byte: the
     // pad is written anew. Cutting needs no room on the disk; the pad may find none, and

@@ -33,7 +33,7 @@ uint64_t KF_TimeReference(const KF_DIRENTRY* entry, const KF_HEADER_SWITCHES* sw
 // where the disk has no room for it), and its RIFF and data sizes state that audio (past
 // 4 GiB they saturate with a warning). Returns the data bytes kept; KF_SHORT_FILE when the
 // file holds less than its header (no Broadcast Wave file to keep); -1 when it cannot be
-// completed.
+// measured or completed.
 #define KF_SHORT_FILE (-2)
 int64_t KF_FinishFile(const char* path, uint32_t frameBytes);
 

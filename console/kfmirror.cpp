@@ -215,7 +215,7 @@ int CloseAll(MIRROR* m)
         }
         const int64_t kept = KF_FinishFile(m->path[f], frameBytes);
         if (kept == KF_SHORT_FILE) {
-            if (!FILE_Delete(m->path[f]) && FILE_Size(m->path[f]) >= 0) {
+            if (!FILE_Delete(m->path[f])) {
                 LogMessage("MIRROR: could not remove <%s>, which holds no header\n", m->path[f]);
                 failed = 1;
             }

@@ -785,11 +785,15 @@ int64_t KeepWholeFramesBWF(const char* path, int32_t headerSize, int32_t frameBy
     KIV_ASSERT(path);
     if (frameBytes <= 0)
         return -1;
+    // A file that cannot be measured is left as it is: it may be whole.
     FILE* f = fopen(path, "rb");
-    if (!f)
-        return BWF_SHORT_FILE;
-    const int64_t length = KivSeek64(f, 0, SEEK_END) == 0 ? KivTell64(f) : -1;
-    fclose(f);
+    const int64_t length = f && KivSeek64(f, 0, SEEK_END) == 0 ? KivTell64(f) : -1;
+    if (f)
+        fclose(f);
+    if (length < 0) {
+        dprintf("<%s> could not be completed: its sizes may not match its audio\n", path);
+        return -1;
+    }
     if (length < (int64_t)headerSize)
         return BWF_SHORT_FILE;
     uint64_t data = (uint64_t)(length - headerSize) / (uint64_t)frameBytes * (uint64_t)frameBytes;

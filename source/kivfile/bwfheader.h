@@ -55,8 +55,8 @@ int32_t FinishBWFfile(const char* path, int32_t headerSize, uint64_t dataBytes);
 // Its audio, in sample frames of frameBytes, is cut to the whole frames; odd data gets its
 // zero pad byte, or loses one frame more when the disk has no room for it; then its sizes
 // state that audio. Returns the data bytes the file now holds; BWF_SHORT_FILE when it holds
-// less than its header (or cannot be read), which is then no Broadcast Wave file to keep;
-// -1 when it cannot be completed (reported).
+// less than its header, which is then no Broadcast Wave file to keep; -1 when it cannot be
+// measured or completed (reported).
 #define BWF_SHORT_FILE (-2)
 int64_t KeepWholeFramesBWF(const char* path, int32_t headerSize, int32_t frameBytes);
 

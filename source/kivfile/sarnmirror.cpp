@@ -339,7 +339,7 @@ static void FinishFiles(const SARN_MIRROR_FILES* out, char names[][KIV_PATH_MAX]
         if (!((out->created >> t) & 1))
             continue;
         const int64_t kept = KeepWholeFramesBWF(names[t], headerSize, frameBytes);
-        if (kept == BWF_SHORT_FILE && remove(names[t]) != 0 && KivFileExists(names[t]))
+        if (kept == BWF_SHORT_FILE && remove(names[t]) != 0)
             dprintf("MIRROR: could not remove <%s>, which holds no whole header\n", names[t]);
     }
 }

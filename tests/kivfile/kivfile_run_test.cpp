@@ -293,7 +293,7 @@ TEST_F(KivFileRun, UnreadableHeaderSectorCostsOneCluster)
     // Three segments written in order, clusters 0-4, 5-7 and 8-9; header sectors of the
     // first segment refuse to read (or, "s", stop the read short in front of them). The
     // scan goes on to the disk's end, the first segment keeps its length with silence in
-    // place of those clusters, and the others come back whole.
+    // place of the audio those sectors hold, and the others come back whole.
     struct {
         int revision;
         KFI_LAYOUT layout;
